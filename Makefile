@@ -1,0 +1,45 @@
+# Thin wrapper over the CMake presets. `make play` and `make test` are the
+# two commands the README leads with; both install what they need first.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
+PLAY_ARGS ?=
+
+.PHONY: deps play build test test-fast bench fuzz content-check clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+play: build
+	./build/release/apps/sortie/sortie play $(PLAY_ARGS)
+
+# The whole suite runs under the address and undefined-behaviour sanitizers,
+# then the content loader fuzzer runs for a bounded time.
+test: deps
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+	$(MAKE) fuzz
+
+# Same tests without sanitizers, for quick local runs.
+test-fast: build
+	ctest --preset release -j $(JOBS)
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	mkdir -p build/fuzz/corpus
+	cp content/scenes/*.json build/fuzz/corpus/ 2>/dev/null || true
+	./build/fuzz/tests/fuzz/fuzz_content_loader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build/fuzz/corpus
+
+bench: build
+	./build/release/bench/sortie_bench
+
+content-check: build
+	./build/release/apps/sortie/sortie content check
+
+clean:
+	rm -rf build

@@ -1,0 +1,507 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/Log.h"
+#include "platform/core/SessionStatic.h"
+
+namespace sortie {
+
+namespace {
+Engine* g_engine = nullptr;
+constexpr int kFrameHook = 0, kPhysicsHook = 1, kAfterFrameHook = 2, kGuiHook = 3;
+constexpr uint32_t kHookBits[4] = {Component::kHookFrame, Component::kHookPhysicsStep, Component::kHookAfterFrame,
+                                   Component::kHookGui};
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed), routines_(clock_) {
+    SessionStatics::ResetAll();
+    clock_.fixedDeltaTime = config_.fixedDeltaTime;
+    previous_ = g_engine;
+    g_engine = this;
+    routines_.MakeCurrent();
+    content_ = std::make_unique<ContentLibrary>(config_.contentRoot.empty() ? ContentLibrary::DefaultRoot()
+                                                                            : config_.contentRoot);
+    activeScene_ = std::make_unique<Scene>("Untitled");
+    persistentScene_ = std::make_unique<Scene>("KeptAcrossLoads", true);
+}
+
+Engine::~Engine() {
+    DestroyAll(false);
+    // Destruction callbacks may have queued more; finish them.
+    ProcessDestruction();
+    for (GameObject* o : allObjects_) delete o;
+    allObjects_.clear();
+    // Services go after every object, so components can unregister from them.
+    serviceOrder_.clear();
+    services_.clear();
+    content_.reset();
+    g_engine = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!g_engine) {
+        std::fprintf(stderr, "fatal: no game session is running\n");
+        std::abort();
+    }
+    return *g_engine;
+}
+
+Engine* Engine::CurrentOrNull() { return g_engine; }
+
+// ------------------------------------------------------------------ frame loop
+
+void Engine::Step(double realDelta) {
+    if (realDelta < 0) realDelta = 0;
+    ++clock_.frameCount;
+    clock_.realDeltaTime = realDelta;
+    clock_.realTime += realDelta;
+    double gameDelta = std::min(realDelta, clock_.maximumDeltaTime) * clock_.timeScale;
+    clock_.deltaTime = gameDelta;
+    clock_.frameDeltaTime = gameDelta;
+    clock_.time += gameDelta;
+    smoothDelta_ = clock_.frameCount == 1 ? gameDelta : smoothDelta_ + (gameDelta - smoothDelta_) * 0.2;
+    clock_.smoothDeltaTime = smoothDelta_;
+
+    RunFirstFrames();
+    PhysicsSteps(gameDelta);
+    clock_.deltaTime = gameDelta;
+    RunFirstFrames();
+    RunHookPass(kFrameHook);
+    for (EngineService* s : serviceOrder_) s->FrameUpdate(gameDelta);
+    routines_.ResumeFramePass();
+    routines_.RunDueCalls();
+    RunHookPass(kAfterFrameHook);
+    RunHookPass(kGuiHook);
+    routines_.ResumeEndOfFramePass();
+    for (EngineService* s : serviceOrder_) s->EndOfFrame();
+    ProcessDestruction();
+    ProcessSceneLoad();
+}
+
+void Engine::Run(int frames, double realDelta) {
+    for (int i = 0; i < frames; ++i) Step(realDelta);
+}
+
+void Engine::PhysicsSteps(double gameDelta) {
+    physicsAccumulator_ += gameDelta;
+    int steps = 0;
+    const double fixed = clock_.fixedDeltaTime;
+    // A tiny tolerance keeps 0.02 s frames at exactly one step each.
+    while (fixed > 0 && physicsAccumulator_ + 1e-9 >= fixed && steps < config_.maxPhysicsStepsPerFrame) {
+        physicsAccumulator_ -= fixed;
+        ++steps;
+        clock_.inPhysicsStep = true;
+        clock_.deltaTime = fixed;
+        clock_.fixedTime += fixed;
+        RunHookPass(kPhysicsHook);
+        for (EngineService* s : serviceOrder_) s->PhysicsStep(fixed);
+        for (EngineService* s : serviceOrder_) s->AfterPhysicsStep();
+        clock_.inPhysicsStep = false;
+    }
+    if (steps == config_.maxPhysicsStepsPerFrame) physicsAccumulator_ = 0;  // do not spiral after a hitch
+}
+
+void Engine::RunFirstFrames() {
+    // First-frame calls may create components that need one too.
+    for (int guard = 0; guard < 64 && !pendingFirstFrame_.empty(); ++guard) {
+        std::vector<Component*> batch;
+        batch.swap(pendingFirstFrame_);
+        for (Component* c : batch)
+            if (c) c->pendingStartIndex_ = -1;
+        for (Component* c : batch) {
+            if (!c || c->started_ || !c->enabledCalled_) continue;
+            c->started_ = true;
+            c->OnFirstFrame();
+            if (c->enabledCalled_) AddToHookLists(*c);
+        }
+    }
+}
+
+void Engine::RunHookPass(int hook) {
+    auto& list = hookLists_[hook];
+    const size_t count = list.size();  // added during the pass: from the next one
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (!c) continue;
+        switch (hook) {
+            case kFrameHook: c->OnFrame(); break;
+            case kPhysicsHook: c->OnPhysicsStep(); break;
+            case kAfterFrameHook: c->OnAfterFrame(); break;
+            default: c->OnGui(); break;
+        }
+    }
+    if (hookListDirty_[hook]) CompactHookList(hook);
+}
+
+void Engine::AddToHookLists(Component& c) {
+    for (int h = 0; h < 4; ++h) {
+        if (!(c.hooks_ & kHookBits[h]) || c.listIndex_[h] >= 0) continue;
+        c.listIndex_[h] = static_cast<int32_t>(hookLists_[h].size());
+        hookLists_[h].push_back(&c);
+    }
+}
+
+void Engine::RemoveFromHookLists(Component& c) {
+    for (int h = 0; h < 4; ++h) {
+        if (c.listIndex_[h] < 0) continue;
+        hookLists_[h][static_cast<size_t>(c.listIndex_[h])] = nullptr;
+        c.listIndex_[h] = -1;
+        hookListDirty_[h] = true;
+    }
+}
+
+void Engine::CompactHookList(int hook) {
+    auto& list = hookLists_[hook];
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        list[out] = list[i];
+        list[out]->listIndex_[hook] = static_cast<int32_t>(out);
+        ++out;
+    }
+    list.resize(out);
+    hookListDirty_[hook] = false;
+}
+
+// ------------------------------------------------------------------ lifecycle
+
+void Engine::CreateComponent(Component& c) {
+    if (c.created_) return;
+    c.created_ = true;
+    c.OnCreated();
+}
+
+void Engine::EnableComponent(Component& c) {
+    if (c.enabledCalled_ || !c.created_) return;
+    c.enabledCalled_ = true;
+    c.OnEnabled();
+    if (!c.enabledCalled_) return;  // disabled itself while being enabled
+    if (c.started_) {
+        AddToHookLists(c);
+    } else if (c.pendingStartIndex_ < 0) {
+        c.pendingStartIndex_ = static_cast<int32_t>(pendingFirstFrame_.size());
+        pendingFirstFrame_.push_back(&c);
+    }
+}
+
+void Engine::DisableComponent(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    RemoveFromHookLists(c);
+    c.OnDisabled();
+}
+
+void Engine::Activate(GameObject& root) {
+    // Mark the whole newly active subtree first so that components created
+    // now see their children as active.
+    std::vector<GameObject*> order;
+    std::function<void(GameObject&)> mark = [&](GameObject& o) {
+        if (!o.activeSelf_ || o.activeInHierarchy_) return;
+        o.activeInHierarchy_ = true;
+        order.push_back(&o);
+        for (Transform* t : o.transform_.children()) mark(t->gameObject());
+    };
+    mark(root);
+    for (GameObject* o : order) {
+        o->everActive_ = true;
+        // Components added by a callback are handled by Attach itself.
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->IsDestroyRequested() && !c->created_) continue;
+            CreateComponent(*c);
+            if (!o->activeInHierarchy_) break;  // a callback deactivated the object
+            if (c->enabled_) EnableComponent(*c);
+        }
+    }
+}
+
+void Engine::Deactivate(GameObject& root) {
+    std::vector<GameObject*> order;
+    std::function<void(GameObject&)> mark = [&](GameObject& o) {
+        if (!o.activeInHierarchy_) return;
+        o.activeInHierarchy_ = false;
+        order.push_back(&o);
+        for (Transform* t : o.transform_.children()) mark(t->gameObject());
+    };
+    mark(root);
+    for (GameObject* o : order) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            DisableComponent(*c);
+            routines_.StopAll(c);
+        }
+    }
+}
+
+void Engine::SetActive(GameObject& o, bool active) {
+    if (o.activeSelf_ == active) return;
+    o.activeSelf_ = active;
+    if (o.building_) return;
+    Transform* p = o.transform_.parent();
+    bool parentActive = !p || p->gameObject().activeInHierarchy_;
+    if (active && parentActive) Activate(o);
+    if (!active && o.activeInHierarchy_) Deactivate(o);
+}
+
+void Engine::SetComponentEnabled(Component& c, bool on) {
+    if (c.enabled_ == on) return;
+    c.enabled_ = on;
+    if (!c.created_ || !c.owner_->activeInHierarchy_) return;
+    if (on) EnableComponent(c);
+    else DisableComponent(c);
+}
+
+Component* Engine::AttachComponent(GameObject& o, std::unique_ptr<Component> c, const TypeInfo* type, uint32_t hooks) {
+    Component* raw = c.get();
+    raw->owner_ = &o;
+    raw->type_ = type;
+    raw->hooks_ = hooks;
+    o.components_.push_back(std::move(c));
+    if (!o.building_ && o.activeInHierarchy_) {
+        CreateComponent(*raw);
+        if (raw->enabled_ && o.activeInHierarchy_) EnableComponent(*raw);
+    }
+    return raw;
+}
+
+void Engine::RemoveComponent(Component& c) { Destroy(&c); }
+
+// ------------------------------------------------------------------ objects
+
+void Engine::Register(GameObject* o, Scene* scene) {
+    o->allIndex_ = static_cast<int32_t>(allObjects_.size());
+    allObjects_.push_back(o);
+    ++liveObjects_;
+    o->scene_ = scene;
+}
+
+void Engine::Unregister(GameObject* o) {
+    if (o->allIndex_ >= 0 && static_cast<size_t>(o->allIndex_) < allObjects_.size() &&
+        allObjects_[static_cast<size_t>(o->allIndex_)] == o) {
+        allObjects_[static_cast<size_t>(o->allIndex_)] = nullptr;
+        objectHoles_ = true;
+        --liveObjects_;
+    }
+    o->allIndex_ = -1;
+}
+
+GameObject* Engine::New(std::string name, GameObject* parent) {
+    GameObject* o = NewForBuild(std::move(name), parent, nullptr);
+    o->building_ = false;
+    bool parentActive = !parent || parent->activeInHierarchy_;
+    o->activeInHierarchy_ = false;
+    if (parentActive) Activate(*o);
+    return o;
+}
+
+GameObject* Engine::NewForBuild(std::string name, GameObject* parent, Scene* scene) {
+    auto* o = new GameObject(std::move(name));
+    o->building_ = true;
+    o->activeInHierarchy_ = false;
+    Scene* s = scene ? scene : (parent ? parent->scene_ : activeScene_.get());
+    Register(o, s);
+    if (parent) {
+        o->transform_.parent_ = &parent->transform_;
+        parent->transform_.children_.push_back(&o->transform_);
+        o->scene_ = parent->scene_;
+    }
+    return o;
+}
+
+void Engine::FinishBuild(const std::vector<GameObject*>& built) {
+    for (GameObject* o : built) o->building_ = false;
+    // Activate the top-most objects of the build; Activate walks down.
+    for (GameObject* o : built) {
+        if (o->activeInHierarchy_ || !o->activeSelf_) continue;
+        Transform* p = o->transform_.parent();
+        bool parentActive = !p || p->gameObject().activeInHierarchy_;
+        if (parentActive) Activate(*o);
+    }
+}
+
+void Engine::DiscardBuild(const std::vector<GameObject*>& built) {
+    // Nothing was created: drop the objects without any callbacks, children first.
+    for (auto it = built.rbegin(); it != built.rend(); ++it) {
+        GameObject* o = *it;
+        if (Transform* p = o->transform_.parent_) std::erase(p->children_, &o->transform_);
+        for (Transform* c : o->transform_.children_) c->parent_ = nullptr;
+        o->transform_.children_.clear();
+        Unregister(o);
+        delete o;
+    }
+}
+
+void Engine::OnParentChanged(GameObject& o) {
+    Transform* p = o.transform_.parent();
+    SetScene(o, p ? p->gameObject().scene_ : (o.scene_ && !o.scene_->persistent() ? o.scene_ : activeScene_.get()));
+    if (o.building_) return;
+    bool parentActive = !p || p->gameObject().activeInHierarchy_;
+    bool shouldBeActive = parentActive && o.activeSelf_;
+    if (shouldBeActive && !o.activeInHierarchy_) Activate(o);
+    if (!shouldBeActive && o.activeInHierarchy_) Deactivate(o);
+}
+
+void Engine::SetScene(GameObject& o, Scene* scene) {
+    o.scene_ = scene;
+    for (Transform* c : o.transform_.children()) SetScene(c->gameObject(), scene);
+}
+
+void Engine::KeepAcrossLoads(GameObject* o) {
+    if (!o) return;
+    if (o->transform_.parent()) {
+        LogWarning("Only a root object can be kept across scene loads: \"" + o->name + "\"");
+        return;
+    }
+    SetScene(*o, persistentScene_.get());
+}
+
+GameObject* Engine::FindByName(std::string_view name) const {
+    for (GameObject* o : allObjects_)
+        if (o && o->activeInHierarchy() && o->name == name) return o;
+    return nullptr;
+}
+
+GameObject* Engine::FindWithTag(std::string_view tag) const {
+    for (GameObject* o : allObjects_)
+        if (o && o->activeInHierarchy() && o->tag == tag) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (GameObject* o : allObjects_)
+        if (o && o->activeInHierarchy() && o->tag == tag) out.push_back(o);
+    return out;
+}
+
+// ------------------------------------------------------------------ destruction
+
+void Engine::Destroy(GameObject* o, float delay) {
+    if (!o) return;
+    if (delay <= 0) o->destroyRequested_ = true;
+    destroyQueue_.push_back({o->Id(), false, clock_.time + std::max(0.0f, delay)});
+}
+
+void Engine::Destroy(Component* c, float delay) {
+    if (!c) return;
+    if (delay <= 0) c->destroyRequested_ = true;
+    destroyQueue_.push_back({c->Id(), true, clock_.time + std::max(0.0f, delay)});
+}
+
+void Engine::ProcessDestruction() {
+    // Destroyed callbacks may destroy more; keep going until nothing is due.
+    for (int guard = 0; guard < 64; ++guard) {
+        std::vector<PendingDestroy> due;
+        std::vector<PendingDestroy> later;
+        for (const auto& d : destroyQueue_) (clock_.time + 1e-9 >= d.dueAt ? due : later).push_back(d);
+        if (due.empty()) break;
+        destroyQueue_ = std::move(later);
+        for (const auto& d : due) {
+            Object* obj = ObjectTable::Instance().Get(d.id);  // looked up again: may be gone already
+            if (!obj) continue;
+            if (d.isComponent) DestroyComponentNow(static_cast<Component*>(obj));
+            else DestroyNow(static_cast<GameObject*>(obj));
+        }
+    }
+    if (objectHoles_) {
+        std::erase(allObjects_, nullptr);
+        for (size_t i = 0; i < allObjects_.size(); ++i) allObjects_[i]->allIndex_ = static_cast<int32_t>(i);
+        objectHoles_ = false;
+    }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    GameObject& o = *c->owner_;
+    DisableComponent(*c);
+    routines_.StopAll(c);
+    routines_.CancelCalls(c);
+    if (c->created_) {
+        c->created_ = false;
+        c->OnDestroyed();
+    }
+    RemoveFromHookLists(*c);
+    if (c->pendingStartIndex_ >= 0 && static_cast<size_t>(c->pendingStartIndex_) < pendingFirstFrame_.size() &&
+        pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] == c)
+        pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] = nullptr;
+    auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                           [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    if (it != o.components_.end()) o.components_.erase(it);
+}
+
+void Engine::DestroyNow(GameObject* root) {
+    std::vector<GameObject*> subtree;
+    std::function<void(GameObject&)> collect = [&](GameObject& o) {
+        subtree.push_back(&o);
+        o.destroyRequested_ = true;
+        for (Transform* t : o.transform_.children()) collect(t->gameObject());
+    };
+    collect(*root);
+    // Disable everything first, then tell every component it is going.
+    for (GameObject* o : subtree) {
+        o->activeInHierarchy_ = false;
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            DisableComponent(*c);
+            routines_.StopAll(c);
+        }
+    }
+    for (GameObject* o : subtree) {
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            routines_.StopAll(c);  // a disabled callback may have started one
+            routines_.CancelCalls(c);
+            if (c->created_) {
+                c->created_ = false;
+                c->OnDestroyed();
+            }
+        }
+    }
+    if (Transform* p = root->transform_.parent_) std::erase(p->children_, &root->transform_);
+    root->transform_.parent_ = nullptr;
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* o = *it;
+        for (auto& c : o->components_) {
+            RemoveFromHookLists(*c);
+            routines_.StopAll(c.get());
+            if (c->pendingStartIndex_ >= 0 && static_cast<size_t>(c->pendingStartIndex_) < pendingFirstFrame_.size() &&
+                pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] == c.get())
+                pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] = nullptr;
+        }
+        o->transform_.children_.clear();
+        Unregister(o);
+        delete o;
+    }
+}
+
+void Engine::DestroyAll(bool keepPersistent) {
+    std::vector<GameObject*> roots;
+    for (GameObject* o : allObjects_) {
+        if (!o || o->transform_.parent()) continue;
+        if (keepPersistent && o->scene_ && o->scene_->persistent()) continue;
+        roots.push_back(o);
+    }
+    for (GameObject* r : roots) {
+        if (ObjectTable::Instance().Get(r->Id())) DestroyNow(r);
+    }
+}
+
+// ------------------------------------------------------------------ services
+
+EngineService* Engine::ServiceAt(std::type_index type) const {
+    auto it = services_.find(type);
+    return it == services_.end() ? nullptr : it->second.get();
+}
+
+EngineService* Engine::AddService(std::type_index type, std::unique_ptr<EngineService> service) {
+    EngineService* raw = service.get();
+    services_[type] = std::move(service);
+    serviceOrder_.push_back(raw);
+    std::stable_sort(serviceOrder_.begin(), serviceOrder_.end(),
+                     [](EngineService* a, EngineService* b) { return a->Order() < b->Order(); });
+    return raw;
+}
+
+}  // namespace sortie
