@@ -23,3 +23,20 @@ if(RECAST_INCLUDE_DIR AND RECAST_LIB AND DETOUR_LIB AND DETOUR_CROWD_LIB)
   target_include_directories(recastnavigation SYSTEM INTERFACE ${RECAST_INCLUDE_DIR})
   target_link_libraries(recastnavigation INTERFACE ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB})
 endif()
+
+# Links a target to other libraries; the project's own libraries (platform_*
+# and the game layers) are linked whole so that the types they register from
+# static initialisers are never dropped. Every link to them goes through
+# here, since one library may not be linked both whole and plain.
+set(SORTIE_OWN_LIBS platform_core platform_prefs platform_physics platform_navigation platform_animation
+    platform_audio platform_render platform_ui platform_input platform_kits
+    mission enemies menus ads vehicles launcher frontend)
+function(sortie_link target scope)
+  foreach(lib ${ARGN})
+    if(lib IN_LIST SORTIE_OWN_LIBS)
+      target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    else()
+      target_link_libraries(${target} ${scope} ${lib})
+    endif()
+  endforeach()
+endfunction()
