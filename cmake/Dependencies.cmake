@@ -33,7 +33,9 @@ set(SORTIE_OWN_LIBS platform_core platform_prefs platform_physics platform_navig
     mission enemies menus ads vehicles launcher frontend)
 function(sortie_link target scope)
   foreach(lib ${ARGN})
-    if(lib IN_LIST SORTIE_OWN_LIBS)
+    if(lib IN_LIST SORTIE_OWN_LIBS AND NOT TARGET ${lib})
+      # A module with no code yet links as nothing.
+    elseif(lib IN_LIST SORTIE_OWN_LIBS)
       target_link_libraries(${target} ${scope} "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
     else()
       target_link_libraries(${target} ${scope} ${lib})

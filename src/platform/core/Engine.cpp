@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Application.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Log.h"
 #include "platform/core/SessionStatic.h"
@@ -18,6 +19,7 @@ constexpr uint32_t kHookBits[4] = {Component::kHookFrame, Component::kHookPhysic
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), random_(config_.seed), routines_(clock_) {
     SessionStatics::ResetAll();
+    Application::ResetForSession();
     clock_.fixedDeltaTime = config_.fixedDeltaTime;
     previous_ = g_engine;
     g_engine = this;
