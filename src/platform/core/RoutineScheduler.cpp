@@ -10,6 +10,7 @@ namespace sortie {
 
 namespace {
 RoutineScheduler* g_current = nullptr;
+constexpr double kTimeSlack = 1e-6;
 
 // Size-bucketed free lists for coroutine frames (main thread only).
 constexpr std::size_t kBucket = 64;
@@ -237,8 +238,10 @@ bool RoutineScheduler::Ready(const RoutineEntry& e) const {
     if (e.waitFrame >= clock_.frameCount) return false;  // every wait lasts into a later frame
     switch (e.wait) {
         case WaitKind::NextFrame: return true;
-        case WaitKind::GameTime: return clock_.time >= e.wakeAt;
-        case WaitKind::RealTime: return clock_.realTime >= e.wakeAt;
+        // A microsecond of slack: frame times summed in binary floating point
+        // land a hair short of the decimal wake time.
+        case WaitKind::GameTime: return clock_.time + kTimeSlack >= e.wakeAt;
+        case WaitKind::RealTime: return clock_.realTime + kTimeSlack >= e.wakeAt;
         case WaitKind::Condition: return e.condition && e.condition(e.conditionContext);
         case WaitKind::Routine: return !IsRunning(e.awaited);
         case WaitKind::AsyncOp: return !e.operation || e.operation->isDone;
@@ -303,7 +306,7 @@ void RoutineScheduler::RunDueCalls() {
     // Calls scheduled by a call wait for a later pass, even with no delay.
     size_t count = calls_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (calls_[i].cancelled || clock_.time < calls_[i].dueAt) continue;
+        if (calls_[i].cancelled || clock_.time + kTimeSlack < calls_[i].dueAt) continue;
         calls_[i].cancelled = true;
         if (!ObjectTable::Instance().Get(calls_[i].owner) && calls_[i].owner) continue;
         std::function<void()> fn = std::move(calls_[i].fn);
