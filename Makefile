@@ -30,13 +30,14 @@ test-fast: build
 
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_content_loader
 	mkdir -p build/fuzz/corpus
-	cp content/scenes/*.json build/fuzz/corpus/ 2>/dev/null || true
+	cp content/scenes/*.json tests/fuzz/corpus/*.json build/fuzz/corpus/
 	./build/fuzz/tests/fuzz/fuzz_content_loader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build/fuzz/corpus
 
 bench: build
-	./build/release/bench/sortie_bench
+	cmake --build --preset release --target benchmarks -j $(JOBS)
+	for b in build/release/bench/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
 content-check: build
 	./build/release/apps/sortie/sortie content check

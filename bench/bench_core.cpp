@@ -1,0 +1,128 @@
+// Core engine costs, each beside the bare baseline it is judged against.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Reflection.h"
+
+using namespace sortie;
+
+namespace {
+
+// Counts calls to the system allocator, to show routine waits allocate nothing.
+size_t g_allocations = 0;
+
+class Spinner : public Component {
+    SORTIE_TYPE(Spinner)
+public:
+    float angle = 0;
+    float speed = 1;
+    void OnFrame() override { angle += speed * 0.016f; }
+};
+
+
+}  // namespace
+
+SORTIE_REGISTER(Spinner) { t.field("speed", &Spinner::speed); }
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+static void BM_FrameDispatch10kComponents(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < 10000; ++i) engine.New("Spinner")->Add<Spinner>();
+    engine.Step(0.016);
+    for (auto _ : state) engine.Step(0.016);
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_FrameDispatch10kComponents);
+
+// The baseline: a hand-written loop calling the same components directly.
+static void BM_HandLoop10kComponents(benchmark::State& state) {
+    Engine engine;
+    std::vector<Component*> objects;
+    for (int i = 0; i < 10000; ++i) objects.push_back(engine.New("Spinner")->Add<Spinner>());
+    for (auto _ : state) {
+        for (Component* c : objects) c->OnFrame();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_HandLoop10kComponents);
+
+namespace {
+Routine WaitForever(int& resumes) {
+    for (;;) {
+        co_await NextFrame();
+        ++resumes;
+    }
+}
+Routine Short() { co_await NextFrame(); }
+}  // namespace
+
+static void BM_RoutineResume(benchmark::State& state) {
+    Engine engine;
+    auto* owner = engine.New("Owner")->Add<Spinner>();
+    int resumes = 0;
+    for (int i = 0; i < 1000; ++i) owner->StartRoutine(WaitForever(resumes));
+    engine.Step(0.016);
+    size_t before = g_allocations;
+    for (auto _ : state) engine.routines().ResumeFramePass(), ++engine.clock().frameCount;
+    state.counters["allocations_per_resume"] =
+        static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations() * 1000);
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_RoutineResume);
+
+static void BM_RoutineStartAndStop(benchmark::State& state) {
+    Engine engine;
+    auto* owner = engine.New("Owner")->Add<Spinner>();
+    owner->StopRoutine(owner->StartRoutine(Short()));  // warm the frame pool
+    size_t before = g_allocations;
+    for (auto _ : state) owner->StopRoutine(owner->StartRoutine(Short()));
+    state.counters["allocations_per_start"] =
+        static_cast<double>(g_allocations - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RoutineStartAndStop);
+
+static void BM_SpawnTemplateOf1000Objects(benchmark::State& state) {
+    std::string dir = (std::filesystem::temp_directory_path() / "sortie-bench-XXXXXX").string();
+    dir = mkdtemp(dir.data());
+    std::filesystem::create_directories(dir + "/resources");
+    {
+        std::ofstream f(dir + "/resources/Crowd.json");
+        f << R"({"objects": [{"name": "Crowd", "children": [)";
+        for (int i = 0; i < 999; ++i)
+            f << (i ? "," : "") << R"({"name": "Member", "position": [)" << i << R"(, 0, 0], "components": [{"type": "Spinner", "speed": 2}]})";
+        f << "]}]}";
+    }
+    EngineConfig cfg;
+    cfg.contentRoot = dir;
+    Engine engine(cfg);
+    std::string error;
+    TemplateRef t = engine.content().LoadTemplate("Crowd", error);
+    for (auto _ : state) {
+        GameObject* root = engine.Spawn(t, Vec3(0), math::Identity());
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        engine.Destroy(root);
+        engine.Step(0.016);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SpawnTemplateOf1000Objects)->Unit(benchmark::kMillisecond);
