@@ -9,6 +9,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/PreferenceStore.h"
 
 using namespace sortie;
 
@@ -27,12 +28,16 @@ const char* kUsage =
     "  --seconds S       run S seconds of game time, then quit (headless)\n"
     "  --seed N          random seed (default 1)\n"
     "  --content DIR     content folder\n"
+    "  --profile DIR     keep the player's profile in DIR (default: the user's data folder)\n"
+    "  --temporary-profile  play with a profile that is not saved\n"
     "  --headless        no window\n";
 
 struct Options {
     std::string command;
     std::string scene = "Start";
     std::string content;
+    std::string profile;
+    bool temporaryProfile = false;
     long frames = -1;
     double seconds = -1;
     unsigned long long seed = 1;
@@ -101,6 +106,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.seed = static_cast<unsigned long long>(s);
+        } else if (a == "--profile") {
+            const char* v = value("a folder");
+            if (!v) return false;
+            o.profile = v;
+        } else if (a == "--temporary-profile") {
+            o.temporaryProfile = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else {
@@ -125,7 +136,25 @@ int ContentCheck(const Options& o) {
     return 0;
 }
 
+// The player's profile: the default data folder, a --profile folder, or a
+// store that is thrown away. A profile that cannot be opened (another copy of
+// the game is running on it) stops the game rather than risk it.
+bool OpenProfile(const Options& o) {
+    if (o.temporaryProfile) {
+        InstallPreferences(PreferenceStore::OpenInMemory());
+        return true;
+    }
+    PreferenceOpenResult r = o.profile.empty() ? OpenDefaultPreferences() : OpenProfilePreferences(o.profile);
+    if (!r) {
+        std::fprintf(stderr, "sortie: cannot open the player's profile: %s\n", r.error.c_str());
+        return false;
+    }
+    InstallPreferences(std::move(r.store));
+    return true;
+}
+
 int Play(const Options& o) {
+    if (!OpenProfile(o)) return 1;
     EngineConfig config;
     config.seed = o.seed;
     config.contentRoot = o.content;

@@ -1,0 +1,92 @@
+#pragma once
+// Runs an AnimatorController on an object: holds the parameter values game
+// code sets and the current state, and is advanced once per frame by the
+// AnimationWorld after the components' per-frame calls, so a parameter set
+// in a frame is seen by that frame's transitions.
+//
+// Rules the soldiers and hostages depend on:
+// - A transition conditioned on a trigger resets the trigger when it fires.
+//   A trigger no transition uses stays set until ResetTrigger.
+// - At most one transition fires per frame: transitions from any state
+//   first, then those of the current state, each list in authored order.
+// - Setting or reading a parameter the controller does not have (or of
+//   another kind) logs one warning per name and otherwise does nothing.
+// - A disabled animator (or one on an inactive object) keeps its parameter
+//   values but neither advances nor changes state.
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/animation/AnimatorController.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+
+namespace sortie {
+
+struct AnimatorParameterValue {
+    std::string name;
+    AnimatorParameterKind kind = AnimatorParameterKind::Bool;
+    float number = 0;  // Float
+    int integer = 0;   // Int
+    bool flag = false; // Bool and Trigger
+};
+
+class Animator : public Component {
+    SORTIE_TYPE(Animator)
+public:
+    AssetRef<AnimatorController> controller;
+    float speed = 1;
+    // Menus animate while the game is paused: such animators count real time.
+    bool updateInRealTime = false;
+
+    void SetBool(const std::string& name, bool value);
+    void SetFloat(const std::string& name, float value);
+    void SetInteger(const std::string& name, int value);
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    bool GetBool(const std::string& name);
+    float GetFloat(const std::string& name);
+    int GetInteger(const std::string& name);
+    bool IsTriggerSet(const std::string& name);
+    bool HasParameter(const std::string& name);
+    bool HasParameter(const std::string& name, AnimatorParameterKind kind);
+    const std::vector<AnimatorParameterValue>& parameters();
+
+    // Empty without a controller or without states.
+    const std::string& currentStateName();
+    bool IsInState(const std::string& name) { return currentStateName() == name; }
+    // Time in the current state over its length: 1 at the end of the first
+    // pass, and on past 1 (a looping state counts its loops).
+    float normalizedTime();
+    // Jumps to a state at once, from its start; unknown names warn once.
+    void Play(const std::string& stateName);
+    // Parameters back to their defaults and the default state.
+    void Rebind();
+
+    // One frame of `dt` seconds (called by the AnimationWorld).
+    void Advance(double dt);
+
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+private:
+    // Binds to the controller when it was set or replaced.
+    void EnsureBound();
+    // The value slot of `name` if it exists with `kind`; otherwise warns once.
+    AnimatorParameterValue* Slot(const std::string& name, AnimatorParameterKind kind);
+    void WarnOnce(const std::string& key, const std::string& message);
+    bool ConditionHolds(const AnimatorCondition& condition) const;
+    bool TransitionReady(const AnimatorTransition& transition) const;
+    void Fire(const AnimatorTransition& transition);
+    void Enter(int state);
+    const AnimatorState* CurrentState() const;
+
+    const AnimatorController* bound_ = nullptr;
+    AssetRef<AnimatorController> keepAlive_;
+    std::vector<AnimatorParameterValue> values_;
+    int state_ = -1;
+    double stateTime_ = 0;  // seconds, speed applied
+    std::set<std::string> warned_;
+};
+
+}  // namespace sortie

@@ -1,0 +1,59 @@
+#include "platform/render/Renderer.h"
+
+#include "platform/core/Engine.h"
+#include "platform/render/RenderWorld.h"
+
+namespace sortie {
+
+SORTIE_REGISTER(Renderer) {
+    t.field("shape", &Renderer::shape)
+        .field("size", &Renderer::size)
+        .field("center", &Renderer::center)
+        .field("color", &Renderer::color)
+        .field("mesh", &Renderer::mesh)
+        .field("castShadows", &Renderer::castShadows);
+}
+
+void Renderer::OnEnabled() { Engine::Current().Service<RenderWorld>().Add(this); }
+void Renderer::OnDisabled() {
+    if (auto* world = Engine::Current().FindService<RenderWorld>()) world->Remove(this);
+}
+
+Bounds Renderer::localBounds() const {
+    switch (shape) {
+        case PrimitiveShape::Mesh:
+            if (!mesh) return Bounds::FromCenterSize(center, Vec3(0));
+            {
+                Bounds b = mesh->localBounds();
+                return {b.min + center, b.max + center};
+            }
+        case PrimitiveShape::Box: return Bounds::FromCenterSize(center, size);
+        case PrimitiveShape::Sphere: return Bounds::FromCenterSize(center, Vec3(size.x));
+        case PrimitiveShape::Capsule:
+        case PrimitiveShape::Cylinder: return Bounds::FromCenterSize(center, Vec3(size.x, size.y, size.x));
+        case PrimitiveShape::Plane: return Bounds::FromCenterSize(center, Vec3(size.x, 0, size.z));
+    }
+    return Bounds::FromCenterSize(center, Vec3(0));
+}
+
+Bounds Renderer::bounds() const {
+    const Bounds local = localBounds();
+    const Mat4 toWorld = transform().LocalToWorld();
+    Bounds world;
+    for (int corner = 0; corner < 8; ++corner) {
+        Vec3 p((corner & 1) ? local.max.x : local.min.x, (corner & 2) ? local.max.y : local.min.y,
+               (corner & 4) ? local.max.z : local.min.z);
+        Vec3 w = Vec3(toWorld * Vec4(p, 1));
+        if (corner == 0) world = {w, w};
+        else world.Encapsulate(w);
+    }
+    return world;
+}
+
+Color Renderer::drawColor() const {
+    if (shape != PrimitiveShape::Mesh || !mesh) return color;
+    const Color& m = mesh->color;
+    return {m.r * color.r, m.g * color.g, m.b * color.b, m.a * color.a};
+}
+
+}  // namespace sortie
