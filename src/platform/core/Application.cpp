@@ -87,6 +87,10 @@ void Application::ResetForSession() {
     AppState& s = State();
     s.quit = false;
     s.opened.clear();
+    // A new session starts on the default screen, like a freshly started program.
+    if (s.width != 1280 || s.height != 720) ++s.screenVersion;
+    s.width = 1280;
+    s.height = 720;
 }
 
 bool OpenWithSystemOpener(const std::string& url) {

@@ -72,13 +72,13 @@ void Engine::Step(double realDelta) {
     clock_.deltaTime = gameDelta;
     RunFirstFrames();
     RunHookPass(kFrameHook);
-    for (EngineService* s : serviceOrder_) s->FrameUpdate(gameDelta);
+    ForEachService([&](EngineService* s) { s->FrameUpdate(gameDelta); });
     routines_.ResumeFramePass();
     routines_.RunDueCalls();
     RunHookPass(kAfterFrameHook);
     RunHookPass(kGuiHook);
     routines_.ResumeEndOfFramePass();
-    for (EngineService* s : serviceOrder_) s->EndOfFrame();
+    ForEachService([](EngineService* s) { s->EndOfFrame(); });
     ProcessDestruction();
     ProcessSceneLoad();
 }
@@ -99,8 +99,8 @@ void Engine::PhysicsSteps(double gameDelta) {
         clock_.deltaTime = fixed;
         clock_.fixedTime += fixed;
         RunHookPass(kPhysicsHook);
-        for (EngineService* s : serviceOrder_) s->PhysicsStep(fixed);
-        for (EngineService* s : serviceOrder_) s->AfterPhysicsStep();
+        ForEachService([&](EngineService* s) { s->PhysicsStep(fixed); });
+        ForEachService([](EngineService* s) { s->AfterPhysicsStep(); });
         clock_.inPhysicsStep = false;
     }
     if (steps == config_.maxPhysicsStepsPerFrame) physicsAccumulator_ = 0;  // do not spiral after a hitch
@@ -196,9 +196,12 @@ void Engine::DisableComponent(Component& c) {
     c.OnDisabled();
 }
 
-void Engine::Activate(GameObject& root) {
-    // Mark the whole newly active subtree first so that components created
-    // now see their children as active.
+void Engine::Activate(GameObject& root) { ActivateAll({&root}); }
+
+void Engine::ActivateAll(const std::vector<GameObject*>& roots) {
+    // Mark every newly active object first, across all roots of a load, so
+    // that components created now see the whole load as active (a scene
+    // singleton's search for itself finds objects further down the file).
     std::vector<GameObject*> order;
     std::function<void(GameObject&)> mark = [&](GameObject& o) {
         if (!o.activeSelf_ || o.activeInHierarchy_) return;
@@ -206,7 +209,7 @@ void Engine::Activate(GameObject& root) {
         order.push_back(&o);
         for (Transform* t : o.transform_.children()) mark(t->gameObject());
     };
-    mark(root);
+    for (GameObject* r : roots) mark(*r);
     for (GameObject* o : order) {
         o->everActive_ = true;
         // Components added by a callback are handled by Attach itself.
@@ -315,13 +318,16 @@ GameObject* Engine::NewForBuild(std::string name, GameObject* parent, Scene* sce
 
 void Engine::FinishBuild(const std::vector<GameObject*>& built) {
     for (GameObject* o : built) o->building_ = false;
-    // Activate the top-most objects of the build; Activate walks down.
+    // Activate the top-most objects of the build together; activation walks down.
+    std::vector<GameObject*> roots;
     for (GameObject* o : built) {
-        if (o->activeInHierarchy_ || !o->activeSelf_) continue;
+        if (!o->activeSelf_) continue;
         Transform* p = o->transform_.parent();
+        // Objects of the build are not active yet, so this keeps the top-most ones.
         bool parentActive = !p || p->gameObject().activeInHierarchy_;
-        if (parentActive) Activate(*o);
+        if (parentActive) roots.push_back(o);
     }
+    ActivateAll(roots);
 }
 
 void Engine::DiscardBuild(const std::vector<GameObject*>& built) {
@@ -501,9 +507,16 @@ EngineService* Engine::AddService(std::type_index type, std::unique_ptr<EngineSe
     EngineService* raw = service.get();
     services_[type] = std::move(service);
     serviceOrder_.push_back(raw);
+    // Re-sorting while a pass walks the list would skip or repeat services.
+    if (servicePassDepth_ > 0) serviceOrderDirty_ = true;
+    else SortServices();
+    return raw;
+}
+
+void Engine::SortServices() {
     std::stable_sort(serviceOrder_.begin(), serviceOrder_.end(),
                      [](EngineService* a, EngineService* b) { return a->Order() < b->Order(); });
-    return raw;
+    serviceOrderDirty_ = false;
 }
 
 }  // namespace sortie

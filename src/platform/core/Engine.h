@@ -122,6 +122,7 @@ private:
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void Activate(GameObject& object);
+    void ActivateAll(const std::vector<GameObject*>& roots);
     void Deactivate(GameObject& object);
     void CreateComponent(Component& c);
     void EnableComponent(Component& c);
@@ -135,6 +136,16 @@ private:
     void SetScene(GameObject& object, Scene* scene);
     EngineService* AddService(std::type_index type, std::unique_ptr<EngineService> service);
     EngineService* ServiceAt(std::type_index type) const;
+    // Calls `f` on every service in order. A service made during the pass
+    // (one service asking for another) is appended and joins the same pass;
+    // it takes its place by Order() once the outermost pass is over.
+    template <class F>
+    void ForEachService(F&& f) {
+        ++servicePassDepth_;
+        for (size_t i = 0; i < serviceOrder_.size(); ++i) f(serviceOrder_[i]);
+        if (--servicePassDepth_ == 0 && serviceOrderDirty_) SortServices();
+    }
+    void SortServices();
 
     EngineConfig config_;
     Clock clock_;
@@ -167,6 +178,8 @@ private:
 
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
     std::vector<EngineService*> serviceOrder_;
+    int servicePassDepth_ = 0;
+    bool serviceOrderDirty_ = false;
     double physicsAccumulator_ = 0;
     double smoothDelta_ = 0;
     Engine* previous_ = nullptr;

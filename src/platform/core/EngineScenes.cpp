@@ -59,7 +59,7 @@ bool Engine::LoadSceneNow(std::string_view sceneName, std::string* errorOut) {
         if (o && o->scene_ == old.get()) o->scene_ = activeScene_.get();
     content_->FreeUnused();
     loader.Finish(true);
-    for (EngineService* s : serviceOrder_) s->SceneLoaded();
+    ForEachService([](EngineService* s) { s->SceneLoaded(); });
     return true;
 }
 

@@ -250,3 +250,24 @@ TEST(Messages, SendReachesEveryComponentWithTheMethodAndReportsAMissingReceiver)
     o->Send("OnDead");
     EXPECT_TRUE(LogSink::Instance().Contains("Message \"OnDead\" has no receiver on \"Target\""));
 }
+
+namespace {
+// Looks for a Quiet component anywhere in the loaded scenes when created.
+class SceneSearcher : public Component {
+    SORTIE_TYPE(SceneSearcher)
+public:
+    bool foundLaterObject = false;
+    void OnCreated() override { foundLaterObject = FindInScene<Quiet>() != nullptr; }
+};
+}  // namespace
+SORTIE_REGISTER(SceneSearcher) {}
+
+TEST(SceneLoad, ObjectsFurtherDownTheFileAreActiveWhenTheFirstIsCreated) {
+    TempContent content;
+    content.Write("scenes/Level.json", R"({"objects": [
+        {"name": "First", "components": [{"type": "SceneSearcher"}]},
+        {"name": "Later", "components": [{"type": "Quiet"}]}]})");
+    Engine engine(At(content));
+    ASSERT_TRUE(engine.LoadSceneNow("Level"));
+    EXPECT_TRUE(engine.FindByName("First")->Find<SceneSearcher>()->foundLaterObject);
+}

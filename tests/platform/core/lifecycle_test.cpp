@@ -67,3 +67,25 @@ SORTIE_REGISTER(Recorder) {
 }
 SORTIE_REGISTER(Quiet) { t.field("value", &Quiet::value); }
 }  // namespace sortie::testing
+
+namespace {
+struct LateService : EngineService {
+    int updates = 0;
+    void FrameUpdate(double) override { ++updates; }
+};
+// Asks for another service from inside its own per-frame call, the way the
+// UI service brings up the input service on first use.
+struct EagerService : EngineService {
+    void FrameUpdate(double) override { Engine::Current().Service<LateService>(); }
+};
+}  // namespace
+
+TEST(Services, AServiceMadeDuringAPassJoinsItSafely) {
+    Engine engine;
+    engine.Service<EagerService>();
+    engine.Step(0.02);
+    ASSERT_NE(engine.FindService<LateService>(), nullptr);
+    EXPECT_EQ(engine.FindService<LateService>()->updates, 1) << "joins the pass it was made in";
+    engine.Step(0.02);
+    EXPECT_EQ(engine.FindService<LateService>()->updates, 2);
+}
