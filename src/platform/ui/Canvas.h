@@ -1,0 +1,53 @@
+#pragma once
+// The surface UI elements are laid out and drawn on. A root canvas (one with
+// no canvas above it) covers the whole screen; its elements are placed in
+// canvas units, which scale with the screen so a layout made for the
+// reference resolution fits any phone.
+//
+// Canvases draw in ascending `sortingOrder`, then in the order they were
+// created; within a canvas, later siblings draw over earlier ones and
+// children over their parent.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+namespace sortie {
+
+enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+}  // namespace sortie
+
+SORTIE_ENUM_NAMES(sortie::CanvasScaleMode, {sortie::CanvasScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+                  {sortie::CanvasScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"})
+
+namespace sortie {
+
+class Canvas : public Component {
+    SORTIE_TYPE(Canvas)
+public:
+    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    Vec2 referenceResolution{1280, 720};
+    // 0 keeps the reference width on screen, 1 the reference height; in
+    // between blends the two (in powers of two, so 0.5 treats a screen twice
+    // as wide and half as high as unchanged).
+    float matchWidthOrHeight = 0.5f;
+    float constantScaleFactor = 1;  // pixels per canvas unit, ConstantPixelSize only
+    int sortingOrder = 0;
+
+    // No canvas above this one: it covers the screen and sets the scale.
+    bool isRootCanvas() const;
+    // The root canvas this one belongs to (itself when it is a root).
+    Canvas* rootCanvas() const;
+    // Screen pixels per canvas unit.
+    float scaleFactor() const;
+    // The root canvas's size in canvas units.
+    Vec2 size() const;
+
+    void OnCreated() override;
+    uint64_t creationSerial() const { return serial_; }
+
+private:
+    uint64_t serial_ = 0;
+};
+
+}  // namespace sortie

@@ -1,0 +1,55 @@
+#include "platform/ui/CanvasGroup.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Math.h"
+
+namespace sortie {
+
+SORTIE_REGISTER(CanvasGroup) {
+    t.field("alpha", &CanvasGroup::alpha)
+        .field("interactable", &CanvasGroup::interactable)
+        .field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+}
+
+namespace {
+// Visits the enabled groups from the object upward, stopping after one that
+// ignores its parents; `visit` returns false to stop early.
+template <class F>
+void ForEachGroup(const GameObject& object, F&& visit) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        std::vector<CanvasGroup*> groups;
+        t->gameObject().FindAll<CanvasGroup>(groups);
+        bool stop = false;
+        for (CanvasGroup* g : groups) {
+            if (!g->enabled()) continue;
+            if (!visit(*g)) return;
+            stop = stop || g->ignoreParentGroups;
+        }
+        if (stop) return;
+    }
+}
+}  // namespace
+
+float CanvasGroup::AlphaOf(const GameObject& object) {
+    float a = 1;
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        a *= math::Clamp01(g.alpha);
+        return true;
+    });
+    return a;
+}
+
+bool CanvasGroup::AllowsInteraction(const GameObject& object) {
+    bool ok = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { return ok = g.interactable; });
+    return ok;
+}
+
+bool CanvasGroup::AllowsRaycasts(const GameObject& object) {
+    bool ok = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { return ok = g.blocksRaycasts; });
+    return ok;
+}
+
+}  // namespace sortie
