@@ -1,0 +1,49 @@
+#include "platform/kits/tween/Easing.h"
+
+#include <cmath>
+
+#include "platform/core/Math.h"
+
+namespace sortie {
+
+namespace {
+constexpr float kBack = 1.70158f;          // overshoot of the back curves: about 10 %
+constexpr float kBackInOut = kBack * 1.525f;
+
+float OutBounce(float t) {
+    constexpr float n = 7.5625f, d = 2.75f;
+    if (t < 1 / d) return n * t * t;
+    if (t < 2 / d) return n * (t -= 1.5f / d) * t + 0.75f;
+    if (t < 2.5f / d) return n * (t -= 2.25f / d) * t + 0.9375f;
+    return n * (t -= 2.625f / d) * t + 0.984375f;
+}
+}  // namespace
+
+float Evaluate(Ease ease, float t) {
+    // The end points are returned as such, so a finished tween sits exactly
+    // on its target whatever rounding the curve's formula has.
+    if (!(t > 0)) return 0;
+    if (t >= 1) return 1;
+    using math::kPi;
+    switch (ease) {
+        case Ease::Linear: return t;
+        case Ease::InQuad: return t * t;
+        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::InCubic: return t * t * t;
+        case Ease::OutCubic: return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine: return std::sin(t * kPi / 2);
+        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InBack: return (kBack + 1) * t * t * t - kBack * t * t;
+        case Ease::OutBack: return 1 + (kBack + 1) * std::pow(t - 1, 3.0f) + kBack * std::pow(t - 1, 2.0f);
+        case Ease::InOutBack:
+            return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((kBackInOut + 1) * 2 * t - kBackInOut)) / 2
+                            : (std::pow(2 * t - 2, 2.0f) * ((kBackInOut + 1) * (t * 2 - 2) + kBackInOut) + 2) / 2;
+        case Ease::OutBounce: return OutBounce(t);
+    }
+    return t;
+}
+
+}  // namespace sortie

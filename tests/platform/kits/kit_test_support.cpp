@@ -1,0 +1,5 @@
+#include "KitTestSupport.h"
+
+namespace sortie::kittest {
+SORTIE_REGISTER(LifeCounter) { t.method("Ping", &LifeCounter::Ping); }
+}  // namespace sortie::kittest
