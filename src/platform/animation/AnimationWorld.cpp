@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/core/ListUtil.h"
+
 #include "platform/animation/Animator.h"
 #include "platform/animation/LegacyAnimation.h"
 #include "platform/core/Time.h"
 
 namespace sortie {
-
-namespace {
-
-template <class T>
-void AddOnce(std::vector<T*>& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-
-template <class T>
-void EraseOne(std::vector<T*>& list, T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
-}
-
-}  // namespace
 
 void AnimationWorld::FrameUpdate(double dt) {
     const double real = Time::Current().realDeltaTime;

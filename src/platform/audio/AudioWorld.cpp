@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/core/ListUtil.h"
+
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 
 namespace sortie {
-
-namespace {
-
-template <class T>
-void AddOnce(std::vector<T*>& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-
-template <class T>
-void EraseOne(std::vector<T*>& list, T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
-}
-
-}  // namespace
 
 AudioWorld::AudioWorld() : backend_(std::make_unique<NullAudioBackend>()) {}
 AudioWorld::~AudioWorld() = default;

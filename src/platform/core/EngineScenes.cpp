@@ -91,34 +91,35 @@ void Engine::ProcessSceneLoad() {
     }
 }
 
-GameObject* Engine::Spawn(const TemplateRef& tmpl, GameObject* parent) {
+namespace {
+// Builds a template instance with its references resolved but nothing
+// created yet, so the caller can place it before it comes to life.
+GameObject* BuildInstance(ContentLoader& loader, const TemplateRef& tmpl, GameObject* parent) {
     if (!tmpl) {
         LogError("Cannot instantiate an empty template");
         return nullptr;
     }
-    ContentLoader loader(*this, *content_);
     GameObject* root = loader.BuildTemplate(*tmpl.get(), parent);
     if (!root || !loader.Finish(false)) {
         LogError("Template \"" + tmpl.path() + "\" not instantiated: " + loader.error());
         loader.Discard();
         return nullptr;
     }
-    loader.Finish(true);
+    return root;
+}
+}  // namespace
+
+GameObject* Engine::Spawn(const TemplateRef& tmpl, GameObject* parent) {
+    ContentLoader loader(*this, *content_);
+    GameObject* root = BuildInstance(loader, tmpl, parent);
+    if (root) loader.Finish(true);
     return root;
 }
 
 GameObject* Engine::Spawn(const TemplateRef& tmpl, Vec3 position, Quat rotation, GameObject* parent) {
-    if (!tmpl) {
-        LogError("Cannot instantiate an empty template");
-        return nullptr;
-    }
     ContentLoader loader(*this, *content_);
-    GameObject* root = loader.BuildTemplate(*tmpl.get(), parent);
-    if (!root || !loader.Finish(false)) {
-        LogError("Template \"" + tmpl.path() + "\" not instantiated: " + loader.error());
-        loader.Discard();
-        return nullptr;
-    }
+    GameObject* root = BuildInstance(loader, tmpl, parent);
+    if (!root) return nullptr;
     root->transform().SetPosition(position);
     root->transform().SetRotation(rotation);
     loader.Finish(true);
