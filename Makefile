@@ -33,7 +33,11 @@ fuzz: deps
 	cmake --build --preset fuzz -j $(JOBS) --target fuzz_content_loader
 	mkdir -p build/fuzz/corpus
 	cp content/scenes/*.json tests/fuzz/corpus/*.json build/fuzz/corpus/
-	./build/fuzz/tests/fuzz/fuzz_content_loader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 build/fuzz/corpus
+	@echo "fuzzing the content loader for $(FUZZ_SECONDS) s (log: build/fuzz/fuzz.log)"
+	@if ./build/fuzz/tests/fuzz/fuzz_content_loader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	     build/fuzz/corpus > build/fuzz/fuzz.log 2>&1; then \
+	  echo "content loader fuzzing: $$(grep -o 'Done [0-9]* runs' build/fuzz/fuzz.log | tail -1), no crash, no leak"; \
+	else tail -60 build/fuzz/fuzz.log; echo "content loader fuzzing: FAILED"; exit 1; fi
 
 bench: build
 	cmake --build --preset release --target benchmarks -j $(JOBS)

@@ -84,7 +84,7 @@ bool ContentLibrary::ReadJson(const std::string& rel, Json& out, std::string& er
     if (out.is_discarded()) {
         // Parse again to learn where it broke; the loader itself never throws.
         try {
-            (void)Json::parse(buf.str());
+            [[maybe_unused]] Json again = Json::parse(buf.str());
         } catch (const Json::parse_error& e) {
             std::string what = e.what();
             auto pos = what.find("] ");

@@ -204,19 +204,19 @@ void ContentLoader::ReadPlacement(const Json& obj, const std::string& path, Game
         o.activeSelf_ = obj["active"].get<bool>();
     }
     if (obj.contains("position")) {
-        Vec3 p;
+        Vec3 p{0};
         FieldCodec<Vec3>::Read(p, obj["position"], *this, Join(path, "position"));
         if (Failed()) return;
         o.transform().SetLocalPosition(p);
     }
     if (obj.contains("rotation")) {
-        Quat q;
+        Quat q = math::Identity();
         FieldCodec<Quat>::Read(q, obj["rotation"], *this, Join(path, "rotation"));
         if (Failed()) return;
         o.transform().SetLocalRotation(q);
     }
     if (obj.contains("scale")) {
-        Vec3 s;
+        Vec3 s{1};
         FieldCodec<Vec3>::Read(s, obj["scale"], *this, Join(path, "scale"));
         if (Failed()) return;
         o.transform().SetLocalScale(s);

@@ -64,7 +64,9 @@ TEST_F(IndicatorFixture, TargetsOutOfViewGetAnArrowOnTheEdgeTowardThemAndThoseIn
         EXPECT_EQ(m->behind, c.behind);
         EXPECT_NEAR(m->screenPosition.x, c.screen.x, 0.5f);
         EXPECT_NEAR(m->screenPosition.y, c.screen.y, 0.5f);
-        if (!c.onScreen) EXPECT_NEAR(m->angle, c.angle, 0.01f);
+        if (!c.onScreen) {
+            EXPECT_NEAR(m->angle, c.angle, 0.01f);
+        }
         EXPECT_NEAR(m->distance, glm::length(c.position), 1e-3f);
         hud->Remove(target);
         EXPECT_EQ(hud->MarkOf(target), nullptr);

@@ -36,7 +36,7 @@ struct TweenSettings {
     Ease ease = Ease::Linear;
     bool realTime = false;  // count unscaled real time instead of game time
     float delay = 0;        // seconds (of the same clock) before the tween starts
-    std::function<void()> onComplete;
+    std::function<void()> onComplete{};
 };
 
 // Names one tween; stays safe to use after the tween ended.
