@@ -1,0 +1,29 @@
+#include "platform/kits/fps/KitDamage.h"
+
+#include "platform/core/GameObject.h"
+
+namespace sortie {
+
+SORTIE_REGISTER(KitDamageable) {}
+
+KitDamageable* FindKitDamageable(GameObject& object) {
+    for (Transform* t = &object.transform(); t; t = t->parent()) {
+        std::vector<KitDamageable*> found;
+        t->gameObject().FindAll<KitDamageable>(found);
+        for (KitDamageable* d : found)
+            if (d->isActiveAndEnabled()) return d;
+    }
+    return nullptr;
+}
+
+bool DeliverKitHit(const KitHit& hit) {
+    if (KitHooksInstalled().Hit(hit)) return true;
+    GameObject* object = hit.object.get();
+    if (!object) return false;
+    KitDamageable* target = FindKitDamageable(*object);
+    if (!target) return false;
+    target->TakeKitDamage(hit);
+    return true;
+}
+
+}  // namespace sortie
