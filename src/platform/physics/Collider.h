@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Bounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflection.h"
 #include "platform/physics/PhysicsProxy.h"
@@ -34,14 +35,6 @@ namespace sortie {
 
 class PhysicsWorld;
 class RigidBody;
-
-// World-space box around a collider.
-struct Bounds {
-    Vec3 min{0};
-    Vec3 max{0};
-    Vec3 center() const { return (min + max) * 0.5f; }
-    Vec3 size() const { return max - min; }
-};
 
 class Collider : public Component {
     SORTIE_TYPE(Collider)
