@@ -1,0 +1,67 @@
+#include "HeadlessMission.h"
+
+#include <cstdio>
+
+#include "menus/PrefKeys.h"
+#include "menus/StoreManager.h"
+#include "mission/MissionAutoPlay.h"
+#include "platform/core/Engine.h"
+#include "platform/prefs/PreferenceStore.h"
+
+using namespace sortie;
+
+namespace {
+
+bool OpenMissionProfile(const HeadlessMissionOptions& o) {
+    if (o.profile.empty()) {
+        InstallPreferences(PreferenceStore::OpenInMemory());
+        return true;
+    }
+    PreferenceOpenResult opened = OpenProfilePreferences(o.profile);
+    if (!opened) {
+        std::fprintf(stderr, "sortie: cannot open the player's profile: %s\n", opened.error.c_str());
+        return false;
+    }
+    InstallPreferences(std::move(opened.store));
+    return true;
+}
+
+void PrintProfile(const std::string& campaign) {
+    PreferenceStore& prefs = Preferences();
+    StoreManager* store = StoreManager::Instance();
+    const int cash = store ? store->GetTotalCoins() : prefs.GetInt(PrefKeys::kTotalCoins);
+    const int experience = store ? store->GetTotalXP() : prefs.GetInt(PrefKeys::kTotalXP);
+    std::printf("profile: cash %d, experience %d, \"%s\" unlocked up to level %d\n", cash, experience,
+                campaign.c_str(), prefs.GetInt(campaign));
+}
+
+}  // namespace
+
+int RunHeadlessMission(const HeadlessMissionOptions& o) {
+    if (!OpenMissionProfile(o)) return 2;
+    int code = 2;
+    {
+        EngineConfig config;
+        config.seed = o.seed;
+        config.contentRoot = o.content;
+        Engine engine(config);
+
+        MissionRunSettings settings;
+        settings.campaign = o.campaign;
+        settings.level = o.level;
+        settings.maxSeconds = o.maxSeconds;
+        MissionRunResult result = PlayMissionAutomatically(engine, settings, [](const std::string& line) {
+            std::printf("%s\n", line.c_str());
+            std::fflush(stdout);
+        });
+        if (!result.ran()) {
+            std::fprintf(stderr, "sortie: cannot play \"%s\" level %d: %s\n", o.campaign.c_str(), o.level,
+                         result.error.c_str());
+        } else {
+            PrintProfile(o.campaign);
+            code = result.completed ? 0 : 1;
+        }
+    }
+    InstallPreferences(nullptr);  // closes a profile store, everything in it written
+    return code;
+}

@@ -1,0 +1,410 @@
+#include "mission/MissionAutoPlay.h"
+
+#include <cmath>
+#include <limits>
+
+#include "menus/MissionManager.h"
+#include "menus/SoundController.h"
+#include "menus/StoreManager.h"
+#include "mission/InGameController.h"
+#include "mission/KitBridge.h"
+#include "mission/_LevelManager.h"
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/NumberText.h"
+#include "platform/core/Time.h"
+#include "platform/kits/fps/KitDamage.h"
+#include "platform/kits/fps/KitInput.h"
+#include "platform/kits/fps/KitPlayer.h"
+#include "platform/kits/fps/KitWeapon.h"
+#include "platform/kits/fps/KitWeaponSwitcher.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+
+namespace sortie {
+
+SORTIE_REGISTER(MissionAutoPlayer) {
+    t.field("turnDegreesPerSecond", &MissionAutoPlayer::turnDegreesPerSecond)
+        .field("aimToleranceDegrees", &MissionAutoPlayer::aimToleranceDegrees)
+        .field("gunRange", &MissionAutoPlayer::gunRange)
+        .field("shotDamage", &MissionAutoPlayer::shotDamage)
+        .field("shotInterval", &MissionAutoPlayer::shotInterval);
+}
+
+namespace {
+
+std::string Seconds(double s) { return FormatFloat(static_cast<float>(std::round(s * 10) / 10)); }
+
+std::string Count(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// ------------------------------------------------------------------ selection
+
+// The managers a run of the menus leaves behind, made from their content
+// templates when this session has none yet.
+bool MakeMissingManagers(Engine& engine, std::string& error) {
+    auto spawn = [&](const char* name) {
+        TemplateRef tmpl = engine.content().LoadTemplate(std::string("Managers/") + name, error);
+        return tmpl && engine.Spawn(tmpl);
+    };
+    if (!MissionManager::Instance() && !spawn("MissionManager")) return false;
+    if (!StoreManager::Instance() && !spawn("StoreManager")) return false;
+    if (!SoundController::Instance() && !spawn("SoundController")) return false;
+    return true;
+}
+
+// ------------------------------------------------------------------ the course of the mission
+
+// Watches the level manager between frames and tells what changed.
+class CourseWatcher {
+public:
+    explicit CourseWatcher(const MissionCourseReport& report) : report_(report) {}
+
+    void Started(const _LevelManager& level) {
+        wave_ = level.currentWave;
+        killed_ = level.totalEnemeisKilled;
+        tasks_ = level.currentLevel.totalSpecialTask;
+        std::string line = "tap to play: " + Count(level.totalEnemies, "enemy", "enemies") + " in " +
+                           Count(level.totalWaves, "wave", "waves");
+        if (level.currentLevel.isSpecialTask)
+            line += ", " + Count(level.currentLevel.totalSpecialTask, "special task", "special tasks");
+        if (level.currentLevel.GoToExractionPoint) line += ", an extraction point";
+        Say(line);
+        if (level.totalWaves > 0) SayWave(level);
+    }
+
+    void Update(const _LevelManager& level) {
+        while (killed_ < level.totalEnemeisKilled) {
+            ++killed_;
+            const int left = level.totalEnemiesLeft + (level.totalEnemeisKilled - killed_);
+            Say("death " + std::to_string(killed_) + " of " + std::to_string(level.totalEnemies) + ": " +
+                std::to_string(left) + " left");
+        }
+        if (level.currentLevel.totalSpecialTask != tasks_) {
+            tasks_ = level.currentLevel.totalSpecialTask;
+            Say("special task done: " + std::to_string(tasks_ > 0 ? tasks_ : 0) + " open");
+        }
+        if (level.currentWave != wave_) {
+            wave_ = level.currentWave;
+            if (wave_ < level.totalWaves) SayWave(level);
+        }
+    }
+
+    void Say(const std::string& line) const {
+        if (report_) report_(line);
+    }
+
+private:
+    void SayWave(const _LevelManager& level) const {
+        const GameObject* group = level.currentLevel.Enemies[static_cast<size_t>(level.currentWave)].get();
+        const size_t size = group ? group->transform().children().size() : 0;
+        std::string line = "wave " + std::to_string(level.currentWave + 1) + " of " + std::to_string(level.totalWaves) +
+                           " released: " + Count(static_cast<int>(size), "enemy", "enemies");
+        if (level.currentWave + 1 < level.totalWaves)
+            line += ", the next after " + Count(level.totalWaveEnemy, "death", "deaths");
+        Say(line);
+    }
+
+    const MissionCourseReport& report_;
+    int wave_ = 0;
+    int killed_ = 0;
+    int tasks_ = 0;
+};
+
+void RunFor(Engine& engine, double seconds, double frame) {
+    const double until = engine.clock().time + seconds;
+    while (engine.clock().time < until) engine.Step(frame);
+}
+
+}  // namespace
+
+bool SelectMissionLevel(Engine& engine, const std::string& campaign, int level, std::string& error) {
+    if (!MakeMissingManagers(engine, error)) return false;
+    MissionManager* missions = MissionManager::Instance();
+    if (!missions) {
+        error = "no mission catalogue";
+        return false;
+    }
+    const int levels = missions->GetTotalLevel(campaign);
+    if (levels == 0) {
+        error = "no campaign \"" + campaign + "\" in the mission catalogue";
+        return false;
+    }
+    if (level < 0 || level >= levels) {
+        error = "campaign \"" + campaign + "\" has levels 0 to " + std::to_string(levels - 1) + ", not " +
+                std::to_string(level);
+        return false;
+    }
+    missions->SetSelectedMission(campaign);
+    missions->SelectedLevel = level;
+    return true;
+}
+
+namespace {
+
+// One automatic run, step by step.
+class MissionRun {
+public:
+    MissionRun(Engine& engine, const MissionRunSettings& settings, const MissionCourseReport& report)
+        : engine_(engine), settings_(settings), course_(report) {}
+
+    MissionRunResult Play() {
+        if (!SelectMissionLevel(engine_, settings_.campaign, settings_.level, result_.error)) return result_;
+        if (!LoadScene() || !FindMission()) return result_;
+        PutTheAutoPlayerIn();
+        engine_.Step(settings_.frameSeconds);  // the first frame: music, the start event
+        if (!TapToPlay()) return result_;
+        PlayToTheEnd();
+        if (!mission_) {
+            result_.error = "the mission's scene went away";
+            return result_;
+        }
+        TellTheEnd();
+        Summarise();
+        return result_;
+    }
+
+private:
+    bool LoadScene() {
+        scene_ = MissionManager::Instance()->GetSceneName();
+        std::string error;
+        if (engine_.LoadSceneNow(scene_, &error)) return true;
+        result_.error = "scene \"" + scene_ + "\" not loaded: " + error;
+        return false;
+    }
+
+    bool FindMission() {
+        mission_ = InGameController::Instance();
+        if (!mission_) {
+            result_.error = "scene \"" + scene_ + "\" has no mission controller";
+            return false;
+        }
+        result_.resource = InGameController::LevelResourceName(mission_->SelectedMission, mission_->levelNo);
+        course_.Say("\"" + mission_->SelectedMission + "\" level " + std::to_string(mission_->levelNo) +
+                    " in scene \"" + scene_ + "\": " +
+                    (result_.resource.empty() ? "the tutorial level" : "level resource \"" + result_.resource + "\""));
+        if (!result_.resource.empty() && !mission_->_levelManager) {
+            result_.error = "level resource \"" + result_.resource + "\" has no level manager";
+            return false;
+        }
+        return true;
+    }
+
+    void PutTheAutoPlayerIn() {
+        GameObject* player = mission_->Player.get();
+        if (player && !player->Find<MissionAutoPlayer>()) player->Add<MissionAutoPlayer>();
+    }
+
+    // What the HUD's tap-to-play does, and the begin button after a target preview.
+    bool TapToPlay() {
+        if (!mission_) {
+            result_.error = "the mission's scene went away";
+            return false;
+        }
+        started_ = engine_.clock().time;
+        mission_->StartGameLevel();
+        Time::SetTimeScale(1);
+        level_ = mission_->_levelManager;
+        if (!level_) {
+            course_.Say("no level to start: nothing to fight");
+            return true;
+        }
+        course_.Started(*level_);
+        if (level_->currentLevel.ShowTargetOnStart) {
+            course_.Say("target preview, then begin");
+            mission_->BeginGameBtnPressed();
+        }
+        return true;
+    }
+
+    bool Over() const { return !mission_ || mission_->isMissionComplete || mission_->isGameOver; }
+
+    void PlayToTheEnd() {
+        while (!Over() && engine_.clock().time - started_ < settings_.maxSeconds) {
+            engine_.Step(settings_.frameSeconds);
+            if (level_) course_.Update(*level_);
+        }
+        result_.seconds = engine_.clock().time - started_;
+    }
+
+    void TellTheEnd() {
+        result_.completed = mission_->isMissionComplete;
+        result_.failed = mission_->isGameOver;
+        if (result_.completed)
+            course_.Say("mission completed after " + Seconds(result_.seconds) + " s");
+        else if (result_.failed)
+            course_.Say("mission failed after " + Seconds(result_.seconds) + " s");
+        else
+            course_.Say("time limit of " + Seconds(settings_.maxSeconds) + " s reached, the mission goes on");
+        if (result_.completed || result_.failed) RunFor(engine_, settings_.afterEndSeconds, settings_.frameSeconds);
+    }
+
+    void Summarise() {
+        if (!level_) return;
+        course_.Update(*level_);
+        result_.totalEnemies = level_->totalEnemies;
+        result_.totalWaves = level_->totalWaves;
+        result_.wavesReleased = level_->totalWaves > 0 ? std::min(level_->currentWave + 1, level_->totalWaves) : 0;
+        result_.killed = level_->totalEnemeisKilled;
+        result_.left = level_->totalEnemiesLeft;
+        course_.Say(std::to_string(result_.killed) + " killed, " + std::to_string(result_.left) + " left, " +
+                    std::to_string(result_.wavesReleased) + " of " + Count(result_.totalWaves, "wave", "waves") +
+                    " released");
+    }
+
+    Engine& engine_;
+    const MissionRunSettings& settings_;
+    CourseWatcher course_;
+    MissionRunResult result_;
+    std::string scene_;
+    Ref<InGameController> mission_;
+    Ref<_LevelManager> level_;
+    double started_ = 0;
+};
+
+}  // namespace
+
+MissionRunResult PlayMissionAutomatically(Engine& engine, const MissionRunSettings& settings,
+                                          const MissionCourseReport& report) {
+    return MissionRun(engine, settings, report).Play();
+}
+
+// ------------------------------------------------------------------ the automatic player
+
+namespace {
+
+bool IsLivingEnemy(GameObject& enemy) { return kit_bridge::IsLivingKitCharacter(enemy); }
+
+// The signed turn, in degrees about the vertical, that brings `from` onto `to`.
+float YawBetween(Vec3 from, Vec3 to) {
+    return math::kRad2Deg * (std::atan2(to.x, to.z) - std::atan2(from.x, from.z));
+}
+
+float WrapDegrees(float a) {
+    while (a > 180) a -= 360;
+    while (a < -180) a += 360;
+    return a;
+}
+
+}  // namespace
+
+void MissionAutoPlayer::OnFirstFrame() { HandOverTheControls(); }
+
+// Nobody else writes the kit's input while the automatic player holds it.
+void MissionAutoPlayer::HandOverTheControls() {
+    std::vector<KitInputFromDevices*> devices;
+    gameObject().FindAllInChildren<KitInputFromDevices>(devices, /*includeInactive=*/true);
+    for (KitInputFromDevices* d : devices) d->SetEnabled(false);
+}
+
+GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
+    InGameController* controller = InGameController::Instance();
+    _LevelManager* level = controller ? controller->_levelManager.get() : nullptr;
+    if (!level) return nullptr;
+    const Vec3 here = transform().position();
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const Ref<GameObject>& group : level->currentLevel.Enemies) {
+        if (!group || !group->activeInHierarchy()) continue;
+        for (Transform* child : group->transform().children()) {
+            GameObject& enemy = child->gameObject();
+            if (!enemy.activeInHierarchy() || !IsLivingEnemy(enemy)) continue;
+            const float d = glm::distance(here, enemy.transform().position());
+            if (d < best) {
+                best = d;
+                nearest = &enemy;
+            }
+        }
+    }
+    return nearest;
+}
+
+void MissionAutoPlayer::OnFrame() {
+    InGameController* controller = InGameController::Instance();
+    if (controller && (controller->isMissionComplete || controller->isGameOver)) return;
+    GameObject* enemy = NearestLivingEnemy();
+    target_ = enemy;
+    KitPlayer* player = gameObject().Find<KitPlayer>();
+    if (player && player->dead()) return;
+    if (!enemy) {
+        if (player && player->input) player->input->firePress = false;
+        return;
+    }
+    if (player)
+        AimAndFire(*player, *enemy);
+    else
+        ShootDirectly(*enemy);
+}
+
+// The middle of what can be hit of the enemy: its first solid collider.
+Vec3 MissionAutoPlayer::AimPoint(GameObject& enemy) const {
+    std::vector<Collider*> colliders;
+    enemy.FindAllInChildren<Collider>(colliders);
+    for (Collider* c : colliders)
+        if (!c->isTrigger && c->isInWorld()) return c->bounds().center();
+    return enemy.transform().position() + Vec3(0, 1, 0);
+}
+
+void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
+    KitInput* input = player.input.get();
+    KitMouseLook* look = player.look.get();
+    Camera* camera = player.camera.get();
+    if (!input || !look || !camera) return;
+
+    const Transform& eye = camera->transform();
+    const Vec3 toTarget = AimPoint(enemy) - eye.position();
+    const float flat = std::sqrt(toTarget.x * toTarget.x + toTarget.z * toTarget.z);
+    const float yawError = WrapDegrees(YawBetween(transform().forward(), toTarget));
+    const float wantedPitch = -math::kRad2Deg * std::atan2(toTarget.y, flat);  // negative looks up
+    const float pitchError = look->pitch() - wantedPitch;
+
+    // Turn through the kit's own look input, no faster than a thumb would.
+    const float unit = look->sensitivity * look->degreesPerUnit;
+    const float most = turnDegreesPerSecond * Time::deltaTime();
+    input->lookX = unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0;
+    input->lookY = unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0;
+
+    // Walk up to the target until the weapon in hand reaches it (the knife
+    // needs arm's length); guns reach from where the player stands.
+    const float reach = WeaponReach(player);
+    const bool tooFar = glm::length(toTarget) > reach * 0.8f;
+    input->moveX = 0;
+    input->moveY = tooFar && std::abs(yawError) < 30 ? 1.0f : 0.0f;
+    input->sprintHold = input->moveY > 0;
+
+    const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;
+    input->firePress = onTarget && glm::length(toTarget) <= reach;
+    input->selectNextPress = OutOfAmmunition(player);
+}
+
+// Bare hands, or a gun that is empty for good: time for the next weapon carried.
+bool MissionAutoPlayer::OutOfAmmunition(KitPlayer& player) const {
+    KitWeaponSwitcher* switcher = player.weapons.get();
+    if (!switcher || !switcher->ready() || !switcher->CurrentKitWeapon()) return false;
+    auto* firearm = dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon());
+    if (!firearm) return true;
+    return !firearm->melee && !firearm->reloading() && firearm->ammo <= 0 && firearm->reserveAmmo <= 0;
+}
+
+float MissionAutoPlayer::WeaponReach(KitPlayer& player) const {
+    KitWeaponSwitcher* switcher = player.weapons.get();
+    auto* firearm = switcher ? dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon()) : nullptr;
+    return firearm ? std::min(firearm->range, gunRange) : gunRange;
+}
+
+// A player without the kit: one shot's worth of kit damage at a time.
+void MissionAutoPlayer::ShootDirectly(GameObject& enemy) {
+    if (Time::time() < nextShotAt_) return;
+    nextShotAt_ = Time::time() + shotInterval;
+    KitDamageable* damageable = FindKitDamageable(enemy);
+    if (!damageable) return;
+    KitHit hit;
+    hit.object = &enemy;
+    hit.damage = shotDamage;
+    hit.point = AimPoint(enemy);
+    hit.shooterPosition = transform().position();
+    hit.direction = glm::normalize(hit.point - hit.shooterPosition + Vec3(0, 0, 1e-4f));
+    hit.shooter = &gameObject();
+    damageable->TakeKitDamage(hit);
+}
+
+}  // namespace sortie

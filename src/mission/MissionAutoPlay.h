@@ -1,0 +1,94 @@
+#pragma once
+// Plays a mission with no one at the controls: picks the campaign and level
+// the way the selection screens do, loads the level's scene, taps to play,
+// and lets a simple automatic player fight until the mission ends. Each
+// step of the mission's course (waves released, deaths counted, the end) is
+// handed to a report callback as one line. Used by the program's headless
+// mission run and by the end-to-end tests.
+#include <functional>
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+namespace sortie {
+
+class Engine;
+class GameObject;
+class KitPlayer;
+class _LevelManager;
+
+struct MissionRunSettings {
+    std::string campaign = "Mission 1";
+    int level = 1;
+    double maxSeconds = 300;       // of game time; the run stops there, finished or not
+    double frameSeconds = 1.0 / 60;
+    // Game time the run goes on after the end, so the end screens' waits run out.
+    double afterEndSeconds = 2.5;
+};
+
+struct MissionRunResult {
+    std::string error;  // why the mission could not be started; empty when it ran
+    std::string resource;  // the level resource; empty on the tutorial level
+    bool completed = false;
+    bool failed = false;
+    int totalEnemies = 0;
+    int totalWaves = 0;
+    int wavesReleased = 0;
+    int killed = 0;
+    int left = 0;
+    double seconds = 0;  // game time from tapping to play to the end (or the time limit)
+
+    bool ran() const { return error.empty(); }
+};
+
+using MissionCourseReport = std::function<void(const std::string& line)>;
+
+// Makes the long-lived managers the menus would have made (from their
+// content templates) where they are missing, and selects `campaign` and
+// `level`. False, with `error` set, for a campaign that is not in the
+// catalogue or a level it does not have.
+bool SelectMissionLevel(Engine& engine, const std::string& campaign, int level, std::string& error);
+
+// Selects the level, loads its scene and plays it to the end or the time limit.
+MissionRunResult PlayMissionAutomatically(Engine& engine, const MissionRunSettings& settings,
+                                          const MissionCourseReport& report);
+
+// The automatic player. On a kit player it turns towards the nearest living
+// enemy of the level's released waves, walks up until the weapon in hand
+// reaches it, and fires, all through the kit's own input (taking the next
+// weapon it carries when the one in hand is empty);
+// on a plain stand-in player object it hands each target the kit damage of
+// one shot per `shotInterval` instead.
+class MissionAutoPlayer : public Component {
+    SORTIE_TYPE(MissionAutoPlayer)
+public:
+    float turnDegreesPerSecond = 360;
+    float aimToleranceDegrees = 2;
+    // Fires from this far at most, walking closer when the target is further
+    // (or the weapon in hand reaches less far).
+    float gunRange = 30;
+    float shotDamage = 34;      // stand-in player only
+    float shotInterval = 0.25f;  // stand-in player only
+
+    // The enemy it is after, or null.
+    GameObject* target() const { return target_.get(); }
+
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    GameObject* NearestLivingEnemy() const;
+    void AimAndFire(KitPlayer& player, GameObject& enemy);
+    void ShootDirectly(GameObject& enemy);
+    Vec3 AimPoint(GameObject& enemy) const;
+    float WeaponReach(KitPlayer& player) const;
+    bool OutOfAmmunition(KitPlayer& player) const;
+    void HandOverTheControls();
+
+    Ref<GameObject> target_;
+    double nextShotAt_ = 0;
+};
+
+}  // namespace sortie

@@ -1,0 +1,74 @@
+// Whole missions played by the automatic player on the real content, and
+// the real kit characters' deaths counted by the level.
+#include <gtest/gtest.h>
+
+#include "MissionTestSupport.h"
+#include "menus/MissionManager.h"
+#include "mission/MissionAutoPlay.h"
+#include "platform/kits/tactical/KitAICharacter.h"
+#include "platform/kits/tactical/KitCharacterHealth.h"
+
+using namespace sortie;
+using namespace sortie::mission_test;
+
+namespace {
+
+struct PlayedMission {
+    MissionRunResult result;
+    std::vector<std::string> course;
+};
+
+PlayedMission Play(Engine& engine, const std::string& campaign, int level, double maxSeconds = 240) {
+    PlayedMission played;
+    MissionRunSettings settings;
+    settings.campaign = campaign;
+    settings.level = level;
+    settings.maxSeconds = maxSeconds;
+    played.result = PlayMissionAutomatically(engine, settings, [&](const std::string& line) {
+        played.course.push_back(line);
+    });
+    return played;
+}
+
+int CountLinesStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    int n = 0;
+    for (const std::string& l : lines) n += l.rfind(prefix, 0) == 0;
+    return n;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST_F(MissionTest, TheFirstLevelIsPlayedToCompletionWaveByWave) {
+    PlayedMission played = Play(engine, "Mission 1", 1);
+    const MissionRunResult& r = played.result;
+    ASSERT_TRUE(r.ran()) << r.error;
+    SCOPED_TRACE(Joined(played.course));
+    EXPECT_EQ(r.resource, "Mission_1");
+    EXPECT_TRUE(r.completed);
+    EXPECT_FALSE(r.failed);
+    EXPECT_EQ(r.totalWaves, 2);
+    EXPECT_EQ(r.wavesReleased, 2);
+    EXPECT_EQ(r.totalEnemies, 8);
+    EXPECT_EQ(r.killed, 8);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(CountLinesStartingWith(played.course, "death "), 8);
+    EXPECT_EQ(CountLinesStartingWith(played.course, "wave "), 2);
+    ASSERT_GE(played.course.size(), 4u);
+    EXPECT_EQ(played.course[1], "tap to play: 8 enemies in 2 waves");
+    EXPECT_EQ(played.course[2], "wave 1 of 2 released: 5 enemies, the next after 3 deaths");
+    // The second wave comes with the third death, before the first wave is gone.
+    auto at = [&](const std::string& line) {
+        return std::find(played.course.begin(), played.course.end(), line) - played.course.begin();
+    };
+    EXPECT_EQ(at("wave 2 of 2 released: 3 enemies"), at("death 3 of 8: 5 left") + 1);
+    InGameController* controller = InGameController::Instance();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->isMissionComplete);
+    EXPECT_FALSE(controller->isGameOver);
+}
