@@ -2,7 +2,7 @@
 # two commands the README leads with; both install what they need first.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
-PLAY_ARGS ?=
+PLAY_ARGS ?= --campaign "Mission 1" --level 1
 
 .PHONY: deps play build test test-fast bench fuzz content-check clean
 
@@ -16,17 +16,21 @@ build: deps
 play: build
 	./build/release/apps/sortie/sortie play $(PLAY_ARGS)
 
+# The window tests need a display; without one (CI, a terminal) the tests
+# run on a virtual one (Xvfb, installed by deps).
+ON_A_DISPLAY = if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(1); else xvfb-run -a -s "-screen 0 1280x720x24" $(1); fi
+
 # The whole suite runs under the address and undefined-behaviour sanitizers,
 # then the content loader fuzzer runs for a bounded time.
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	$(call ON_A_DISPLAY,ctest --preset asan -j $(JOBS))
 	$(MAKE) fuzz
 
 # Same tests without sanitizers, for quick local runs.
 test-fast: build
-	ctest --preset release -j $(JOBS)
+	$(call ON_A_DISPLAY,ctest --preset release -j $(JOBS))
 
 fuzz: deps
 	cmake --preset fuzz

@@ -9,6 +9,7 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libglm-dev
   libbullet-dev librecast-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev fonts-dejavu-core
+  libgl-dev libopengl-dev libgl1-mesa-dri
   xvfb xauth
 )
 

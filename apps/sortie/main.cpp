@@ -1,11 +1,18 @@
-// The Sortie program: plays a scene (headless until the window comes), and
-// checks the authored content.
+// The Sortie program: plays a scene in a window (or headless, with no
+// display or --headless), and checks the authored content.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "frontend/Frontend.h"
+#include "frontend/Window.h"
+#include "HeadlessMission.h"
+#include "menus/MissionManager.h"
+#include "mission/InGameController.h"
+#include "mission/MissionAutoPlay.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -23,17 +30,34 @@ const char* kUsage =
     "  sortie --help\n"
     "\n"
     "Play options:\n"
+    "  --campaign NAME --level N\n"
+    "                    play level N (from 0) of a campaign (\"Mission 1\" or \"Mission 2\"):\n"
+    "                    in the window you play it; headless the automatic player does,\n"
+    "                    printing the mission's course (exit 0 completed, 1 failed)\n"
     "  --scene NAME      start scene (default: Start)\n"
-    "  --frames N        run N frames, then quit (headless)\n"
-    "  --seconds S       run S seconds of game time, then quit (headless)\n"
+    "  --frames N        run N frames, then quit\n"
+    "  --seconds S       run S seconds of game time, then quit\n"
     "  --seed N          random seed (default 1)\n"
     "  --content DIR     content folder\n"
     "  --profile DIR     keep the player's profile in DIR (default: the user's data folder)\n"
     "  --temporary-profile  play with a profile that is not saved\n"
-    "  --headless        no window\n";
+    "  --headless        no window (also when there is no display)\n"
+    "\n"
+    "Window options:\n"
+    "  --width W, --height H   window size in pixels (default 1280 x 720)\n"
+    "  --fullscreen      start full screen (F11 switches)\n"
+    "  --no-vsync        draw as fast as possible instead of with the display\n"
+    "  --screenshot FILE write the picture of the last frame as a PNG, then quit\n"
+    "                    (after --frames N frames, default 1)\n"
+    "  --fps             print the frame rate and the time in game logic and drawing\n"
+    "                    once a second\n"
+    "  --controls FILE   the controls file (default: $XDG_CONFIG_HOME/sortie/controls.json)\n"
+    "  --mute            no sound\n";
 
 struct Options {
     std::string command;
+    std::string campaign;  // with `level`: play one mission
+    long level = -1;
     std::string scene = "Start";
     std::string content;
     std::string profile;
@@ -41,7 +65,15 @@ struct Options {
     long frames = -1;
     double seconds = -1;
     unsigned long long seed = 1;
-    bool headless = true;
+    bool headless = false;
+    long width = 1280;
+    long height = 720;
+    bool fullScreen = false;
+    bool vsync = true;
+    std::string screenshot;
+    bool fps = false;
+    std::string controls;
+    bool mute = false;
 };
 
 bool ParseNumber(const char* text, long& out) {
@@ -98,6 +130,16 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "--seconds needs a number, got \"" + std::string(v) + "\"";
                 return false;
             }
+        } else if (a == "--campaign") {
+            const char* v = value("a campaign name");
+            if (!v) return false;
+            o.campaign = v;
+        } else if (a == "--level") {
+            const char* v = value("a level number");
+            if (!v || !ParseNumber(v, o.level)) {
+                if (v) error = "--level needs a whole number from 0, got \"" + std::string(v) + "\"";
+                return false;
+            }
         } else if (a == "--seed") {
             const char* v = value("a number");
             long s;
@@ -114,6 +156,29 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.temporaryProfile = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--width" || a == "--height") {
+            const char* v = value("a number of pixels");
+            long& out = a == "--width" ? o.width : o.height;
+            if (!v || !ParseNumber(v, out) || out < 64 || out > 16384) {
+                if (v) error = a + " needs a whole number of pixels from 64 to 16384, got \"" + std::string(v) + "\"";
+                return false;
+            }
+        } else if (a == "--fullscreen") {
+            o.fullScreen = true;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
+        } else if (a == "--screenshot") {
+            const char* v = value("a file name");
+            if (!v) return false;
+            o.screenshot = v;
+        } else if (a == "--fps") {
+            o.fps = true;
+        } else if (a == "--controls") {
+            const char* v = value("a file name");
+            if (!v) return false;
+            o.controls = v;
+        } else if (a == "--mute") {
+            o.mute = true;
         } else {
             error = "unknown option \"" + a + "\"";
             return false;
@@ -153,21 +218,115 @@ bool OpenProfile(const Options& o) {
     return true;
 }
 
-int Play(const Options& o) {
-    if (!OpenProfile(o)) return 1;
-    EngineConfig config;
-    config.seed = o.seed;
-    config.contentRoot = o.content;
-    Engine engine(config);
-    if (!engine.LoadSceneNow(o.scene)) return 1;
+long FramesToRun(const Options& o, double frame) {
+    if (o.frames >= 0) return o.frames;
+    if (o.seconds >= 0) return static_cast<long>(o.seconds / frame + 0.5);
+    return -1;
+}
+
+int PlayHeadless(Engine& engine, const Options& o) {
     const double frame = 1.0 / 60.0;
-    long frames = o.frames;
-    if (frames < 0 && o.seconds >= 0) frames = static_cast<long>(o.seconds / frame + 0.5);
+    long frames = FramesToRun(o, frame);
     if (frames < 0) frames = 600;  // ten seconds of play headless
     for (long i = 0; i < frames; ++i) engine.Step(frame);
     std::printf("played %ld frames (%.2f s of game time) of scene \"%s\"\n", frames, engine.clock().time,
                 engine.ActiveSceneName().c_str());
     return 0;
+}
+
+// The window, when there is a display to open it on; otherwise null after
+// a one-line note (the game then plays headless).
+std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o) {
+    if (o.headless) return nullptr;
+    if (!frontend::DisplayAvailable()) {
+        std::fprintf(stderr, "sortie: no display (DISPLAY and WAYLAND_DISPLAY are unset); playing headless\n");
+        return nullptr;
+    }
+    frontend::Frontend::Options w;
+    w.width = static_cast<int>(o.width);
+    w.height = static_cast<int>(o.height);
+    w.fullScreen = o.fullScreen;
+    w.vsync = o.vsync;
+    w.frames = FramesToRun(o, 1.0 / 60.0);
+    if (!o.screenshot.empty() && w.frames < 0) w.frames = 1;
+    w.screenshotPath = o.screenshot;
+    w.printFrameRate = o.fps;
+    w.controlsPath = o.controls;
+    w.audio = !o.mute;
+    std::string error;
+    std::unique_ptr<frontend::Frontend> window = frontend::Frontend::Open(engine, w, error);
+    if (!window) std::fprintf(stderr, "sortie: no window (%s); playing headless\n", error.c_str());
+    return window;
+}
+
+// One mission headless: the automatic player plays it and its course is printed.
+int PlayMissionHeadless(const Options& o) {
+    HeadlessMissionOptions m;
+    m.campaign = o.campaign;
+    m.level = static_cast<int>(o.level);
+    m.seed = o.seed;
+    m.content = o.content;
+    m.profile = o.profile;
+    if (o.seconds >= 0) m.maxSeconds = o.seconds;
+    return RunHeadlessMission(m);
+}
+
+// One mission in the window: the level's scene is loaded as the level
+// selection screen would, and the player plays it.
+int PlayMissionInWindow(const Options& o, Engine& engine, frontend::Frontend*& opened,
+                        std::unique_ptr<frontend::Frontend>& window) {
+    std::string error;
+    if (!SelectMissionLevel(engine, o.campaign, static_cast<int>(o.level), error)) {
+        std::fprintf(stderr, "sortie: cannot play \"%s\" level %ld: %s\n", o.campaign.c_str(), o.level, error.c_str());
+        return 2;
+    }
+    MissionManager* missions = MissionManager::Instance();
+    if (!missions || !engine.LoadSceneNow(missions->GetSceneName())) return 2;
+    // The HUD's tap-to-play comes with the HUD; until then the level starts at once.
+    if (InGameController* controller = InGameController::Instance()) controller->StartGameLevel();
+    window = OpenWindow(engine, o);
+    opened = window.get();
+    return 0;
+}
+
+bool WantsMission(const Options& o) { return !o.campaign.empty() || o.level >= 0; }
+
+int Play(const Options& o) {
+    if (WantsMission(o) && (o.campaign.empty() || o.level < 0)) {
+        std::fprintf(stderr, "sortie: --campaign and --level go together\n");
+        return 2;
+    }
+    if (WantsMission(o) && (o.headless || !frontend::DisplayAvailable())) {
+        if (!o.headless) std::fprintf(stderr, "sortie: no display; the automatic player plays the mission\n");
+        return PlayMissionHeadless(o);
+    }
+    if (!OpenProfile(o)) return 1;
+    EngineConfig config;
+    config.seed = o.seed;
+    config.contentRoot = o.content;
+    Engine engine(config);
+    std::unique_ptr<frontend::Frontend> window;
+    if (WantsMission(o)) {
+        frontend::Frontend* opened = nullptr;
+        if (int code = PlayMissionInWindow(o, engine, opened, window); code != 0) return code;
+        if (!opened) {
+            std::fprintf(stderr, "sortie: the window did not open; use --headless to let the automatic player play\n");
+            return 1;
+        }
+    } else {
+        if (!engine.LoadSceneNow(o.scene)) return 1;
+        window = OpenWindow(engine, o);
+    }
+    if (window) {
+        const int code = window->Run();
+        if (code == 0 && !o.screenshot.empty()) std::printf("wrote %s\n", o.screenshot.c_str());
+        return code;
+    }
+    if (!o.screenshot.empty()) {
+        std::fprintf(stderr, "sortie: --screenshot needs a window\n");
+        return 1;
+    }
+    return PlayHeadless(engine, o);
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+#include "frontend/ControlSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/input/KeyNames.h"
+
+namespace sortie::frontend {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+bool operator==(const ActionKeys& a, const ActionKeys& b) { return a.action == b.action && a.keys == b.keys; }
+
+const std::vector<std::string>& ControlSettings::KeysOf(const std::string& action) const {
+    static const std::vector<std::string> none;
+    for (const ActionKeys& b : bindings)
+        if (b.action == action) return b.keys;
+    return none;
+}
+
+ControlSettings DefaultControls() {
+    ControlSettings s;
+    s.bindings = {
+        {"Move Forward", {"w", "up"}},
+        {"Move Back", {"s", "down"}},
+        {"Move Left", {"a", "left"}},
+        {"Move Right", {"d", "right"}},
+        {"Fire", {"mouse 0", "left ctrl", "pad right shoulder"}},
+        {"Zoom", {"mouse 1", "pad left shoulder"}},
+        {"Reload", {"r", "pad x"}},
+        {"Jump", {"space", "pad a"}},
+        {"Crouch", {"c", "pad left stick"}},
+        {"Use", {"e", "pad right stick"}},
+        {"Select Next Weapon", {"q", "pad dpad right"}},
+        {"Grenade", {"g", "pad dpad up"}},
+        {"Rocket", {"l", "pad dpad left"}},
+        {"Fire Mode", {"b", "pad y"}},
+        {"Prone", {"z", "pad b"}},
+        {"Pause", {"escape", "pad start"}},
+        {"Submit", {"enter"}},
+        {"Cancel", {"escape", "pad back"}},
+        {"Full Screen", {"f11"}},
+    };
+    return s;
+}
+
+std::string DefaultControlsPath() {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // The XDG rules ignore a relative folder.
+    if (xdg && *xdg == '/') return (fs::path(xdg) / "sortie" / "controls.json").string();
+    const char* home = std::getenv("HOME");
+    if (home && *home) return (fs::path(home) / ".config" / "sortie" / "controls.json").string();
+    return {};
+}
+
+std::string ControlsToJson(const ControlSettings& s) {
+    // Written by hand, one action a line, so the file is easy to edit.
+    std::ostringstream out;
+    out << "{\n  \"bindings\": {\n";
+    for (size_t i = 0; i < s.bindings.size(); ++i) {
+        out << "    " << Json(s.bindings[i].action).dump() << ": " << Json(s.bindings[i].keys).dump();
+        out << (i + 1 < s.bindings.size() ? ",\n" : "\n");
+    }
+    out << "  },\n  \"mouse\": { \"sensitivity\": " << Json(s.mouseSensitivity).dump()
+        << ", \"invertY\": " << (s.invertMouseY ? "true" : "false") << " }\n}\n";
+    return out.str();
+}
+
+bool SaveControls(const std::string& path, const ControlSettings& settings, std::string& error) {
+    std::error_code ec;
+    const fs::path file(path);
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    if (ec) {
+        error = "cannot make the folder " + file.parent_path().string() + ": " + ec.message();
+        return false;
+    }
+    // A new file goes in whole or not at all.
+    const fs::path temp = file.string() + ".new";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << ControlsToJson(settings);
+        if (!out.flush()) {
+            error = "cannot write " + temp.string();
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    fs::rename(temp, file, ec);
+    if (ec) {
+        error = "cannot write " + path + ": " + ec.message();
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// One action's keys from the file; false with a reason when they cannot be used.
+bool ReadKeys(const Json& value, std::vector<std::string>& keys, std::string& why) {
+    if (!value.is_array()) {
+        why = "is not a list of key names";
+        return false;
+    }
+    keys.clear();
+    for (const Json& k : value) {
+        if (!k.is_string()) {
+            why = "has an entry that is not a key name";
+            return false;
+        }
+        const std::string name = k.get<std::string>();
+        if (!keys::IsKnown(name)) {
+            why = "names the unknown key \"" + name + "\"";
+            return false;
+        }
+        keys.push_back(name);
+    }
+    return true;
+}
+
+void ReadBindings(const Json& bindings, ControlsLoad& load, const std::string& where) {
+    for (const auto& [action, value] : bindings.items()) {
+        auto it = std::find_if(load.settings.bindings.begin(), load.settings.bindings.end(),
+                               [&](const ActionKeys& b) { return b.action == action; });
+        if (it == load.settings.bindings.end()) {
+            load.problems.push_back(where + ": unknown action \"" + action + "\" ignored");
+            continue;
+        }
+        std::vector<std::string> keys;
+        std::string why;
+        if (ReadKeys(value, keys, why)) it->keys = std::move(keys);
+        else load.problems.push_back(where + ": \"" + action + "\" " + why + "; its default keys are used");
+    }
+}
+
+void ReadMouse(const Json& mouse, ControlsLoad& load, const std::string& where) {
+    if (!mouse.is_object()) {
+        load.problems.push_back(where + ": \"mouse\" is not an object; the default mouse settings are used");
+        return;
+    }
+    if (auto s = mouse.find("sensitivity"); s != mouse.end()) {
+        if (s->is_number() && std::isfinite(s->get<double>()) && s->get<double>() > 0)
+            load.settings.mouseSensitivity = s->get<float>();
+        else
+            load.problems.push_back(where + ": mouse \"sensitivity\" must be a number above 0; 1 is used");
+    }
+    if (auto inv = mouse.find("invertY"); inv != mouse.end()) {
+        if (inv->is_boolean()) load.settings.invertMouseY = inv->get<bool>();
+        else load.problems.push_back(where + ": mouse \"invertY\" must be true or false; false is used");
+    }
+}
+
+}  // namespace
+
+ControlsLoad LoadControls(const std::string& path) {
+    ControlsLoad load;
+    load.settings = DefaultControls();
+    const std::string where = "controls file " + path;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        std::string error;
+        if (SaveControls(path, load.settings, error)) load.wroteDefaults = true;
+        else load.problems.push_back("could not write the default controls: " + error);
+        return load;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        load.problems.push_back(where + " cannot be read; the default controls are used");
+        return load;
+    }
+    const std::string body = text.str();
+    const std::string untouched = "; the default controls are used and the file is left as it is";
+    Json doc;
+    try {
+        doc = Json::parse(body);
+    } catch (const Json::parse_error& e) {
+        load.problems.push_back(where + " is not valid JSON (" + LineAndColumn(body, e.byte) + ")" + untouched);
+        return load;
+    }
+    if (!doc.is_object() || (doc.contains("bindings") && !doc["bindings"].is_object())) {
+        load.problems.push_back(where + " must hold an object with \"bindings\" from action names to key lists" +
+                                untouched);
+        return load;
+    }
+    if (auto b = doc.find("bindings"); b != doc.end()) ReadBindings(*b, load, where);
+    if (auto m = doc.find("mouse"); m != doc.end()) ReadMouse(*m, load, where);
+    return load;
+}
+
+}  // namespace sortie::frontend

@@ -1,0 +1,472 @@
+#include "frontend/UiRenderer.h"
+
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/input/TouchControls.h"
+#include "platform/kits/minimap/Minimap.h"
+#include "platform/kits/offscreen/OffScreenIndicators.h"
+#include "platform/render/Sprite.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Gui.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIEvents.h"
+
+namespace sortie::frontend {
+
+namespace {
+
+ImU32 ToU32(Color c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
+Color Times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color WithAlpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
+Vec2 Rotate(Vec2 v, float degrees) {
+    const float r = degrees * math::kDeg2Rad, c = std::cos(r), s = std::sin(r);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+bool Contains(const std::string& s, const char* word) {
+    std::string lower(s);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return lower.find(word) != std::string::npos;
+}
+// The point where a ray from the rectangle's centre at `degrees` leaves it.
+Vec2 EdgePoint(const UIRect& r, float degrees) {
+    const Vec2 dir(std::cos(degrees * math::kDeg2Rad), std::sin(degrees * math::kDeg2Rad));
+    const float hw = r.width / 2, hh = r.height / 2;
+    const float tx = std::fabs(dir.x) > 1e-6f ? hw / std::fabs(dir.x) : FLT_MAX;
+    const float ty = std::fabs(dir.y) > 1e-6f ? hh / std::fabs(dir.y) : FLT_MAX;
+    return r.center() + dir * std::min(tx, ty);
+}
+
+// Text is drawn from the nearest size baked at start, scaled a little.
+constexpr float kFontSizes[] = {16, 28, 56};
+
+}  // namespace
+
+UiRenderer::UiRenderer(std::string contentRoot) : contentRoot_(std::move(contentRoot)) {
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // nothing of ours is laid out by ImGui; no file to keep
+    io.LogFilename = nullptr;
+    LoadFonts();
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+}
+
+UiRenderer::~UiRenderer() {
+    for (auto& [path, t] : textures_) glDeleteTextures(1, &t.id);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+}
+
+void UiRenderer::LoadFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    std::error_code ec;
+    if (std::filesystem::exists(SORTIE_DEFAULT_FONT, ec))
+        for (float size : kFontSizes) fonts_.push_back(io.Fonts->AddFontFromFileTTF(SORTIE_DEFAULT_FONT, size));
+    if (std::filesystem::exists(SORTIE_BOLD_FONT, ec)) bold_ = io.Fonts->AddFontFromFileTTF(SORTIE_BOLD_FONT, kFontSizes[1]);
+    if (fonts_.empty() || std::find(fonts_.begin(), fonts_.end(), nullptr) != fonts_.end()) {
+        fontProblem_ = std::string("the font ") + SORTIE_DEFAULT_FONT +
+                       " is missing (install fonts-dejavu-core); text uses a plain built-in font";
+        fonts_ = {io.Fonts->AddFontDefault()};
+    }
+    if (!bold_) bold_ = fonts_.back();
+}
+
+ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
+    if (bold) return bold_;
+    for (ImFont* f : fonts_)
+        if (f->FontSize >= pixels * 0.85f) return f;
+    return fonts_.back();
+}
+
+// ------------------------------------------------------------------ pictures
+
+const UiRenderer::Texture* UiRenderer::TextureFor(const std::string& image) {
+    if (auto it = textures_.find(image); it != textures_.end()) return &it->second;
+    if (badPictures_.count(image)) return nullptr;
+    const std::string path = contentRoot_ + "/" + image;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        badPictures_.insert(image);
+        LogWarning("Picture \"" + path + "\" cannot be read (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") +
+                   "); it is drawn as its colour");
+        return nullptr;
+    }
+    Texture t;
+    t.width = w;
+    t.height = h;
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    stbi_image_free(pixels);
+    return &(textures_[image] = t);
+}
+
+UiRenderer::Picture UiRenderer::Plain() const {
+    Picture p;
+    p.texture = ImGui::GetIO().Fonts->TexID;
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    p.uvMin = p.uvMax = {white.x, white.y};
+    return p;
+}
+
+UiRenderer::Picture UiRenderer::PictureOf(const Sprite* sprite) {
+    Picture p = Plain();
+    if (sprite) p.pixels = sprite->nativeSize();
+    if (!sprite || !sprite->hasImage()) return p;
+    const Texture* t = TextureFor(sprite->image);
+    if (!t) return p;
+    p.texture = reinterpret_cast<void*>(static_cast<intptr_t>(t->id));
+    const Vec2 size(static_cast<float>(t->width), static_cast<float>(t->height));
+    const Vec4 r = sprite->rect;
+    if (r.z > 0 && r.w > 0) {
+        p.uvMin = Vec2(r.x, r.y) / size;
+        p.uvMax = Vec2(r.x + r.z, r.y + r.w) / size;
+    } else {
+        p.uvMin = {0, 0};
+        p.uvMax = {1, 1};
+    }
+    if (!(p.pixels.x > 0 && p.pixels.y > 0)) p.pixels = r.z > 0 && r.w > 0 ? Vec2(r.z, r.w) : size;
+    return p;
+}
+
+// ------------------------------------------------------------------ primitives
+
+// The picture's region over the whole rectangle, turned `degrees`
+// counter-clockwise about the pivot.
+void UiRenderer::Quad(const UIRect& r, const Picture& pic, Color color, float degrees, Vec2 pivot) {
+    const Vec2 at = r.min() + pivot * r.size();
+    Vec2 corners[4] = {{r.x, r.y + r.height}, {r.x + r.width, r.y + r.height}, {r.x + r.width, r.y}, {r.x, r.y}};
+    ImVec2 p[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 c = degrees != 0 ? at + Rotate(corners[i] - at, degrees) : corners[i];
+        p[i] = ImVec2(c.x, height_ - c.y);
+    }
+    list_->PushTextureID(pic.texture);
+    list_->PrimReserve(6, 4);
+    list_->PrimQuadUV(p[0], p[1], p[2], p[3], ImVec2(pic.uvMin.x, pic.uvMin.y), ImVec2(pic.uvMax.x, pic.uvMin.y),
+                      ImVec2(pic.uvMax.x, pic.uvMax.y), ImVec2(pic.uvMin.x, pic.uvMax.y), ToU32(color));
+    list_->PopTextureID();
+}
+
+// Part of the rectangle, `from` to `to` as fractions from its bottom-left,
+// with the matching part of the picture.
+void UiRenderer::QuadPart(const UIRect& r, const Picture& pic, Color color, Vec2 from, Vec2 to) {
+    Picture part = pic;
+    // Pictures run top row first: the bottom of the rectangle is the picture's largest v.
+    part.uvMin = {pic.uvMin.x + (pic.uvMax.x - pic.uvMin.x) * from.x, pic.uvMax.y + (pic.uvMin.y - pic.uvMax.y) * to.y};
+    part.uvMax = {pic.uvMin.x + (pic.uvMax.x - pic.uvMin.x) * to.x, pic.uvMax.y + (pic.uvMin.y - pic.uvMax.y) * from.y};
+    const UIRect sub(r.x + r.width * from.x, r.y + r.height * from.y, r.width * (to.x - from.x),
+                     r.height * (to.y - from.y));
+    Quad(sub, part, color);
+}
+
+// Nine parts: the corners keep their size, the edges stretch one way and
+// the middle both. `border` is (left, bottom, right, top) in picture pixels.
+void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 border, float scale) {
+    if (!(pic.pixels.x > 0 && pic.pixels.y > 0)) return Quad(r, pic, color);
+    float l = border.x * scale, b = border.y * scale, rt = border.z * scale, t = border.w * scale;
+    // Borders wider than the element shrink together.
+    if (l + rt > r.width) { const float k = r.width / (l + rt); l *= k; rt *= k; }
+    if (b + t > r.height) { const float k = r.height / (b + t); b *= k; t *= k; }
+    const float xs[4] = {r.x, r.x + l, r.x + r.width - rt, r.x + r.width};
+    const float ys[4] = {r.y, r.y + b, r.y + r.height - t, r.y + r.height};
+    const Vec2 uvSpan = pic.uvMax - pic.uvMin;
+    const float us[4] = {pic.uvMin.x, pic.uvMin.x + uvSpan.x * border.x / pic.pixels.x,
+                         pic.uvMax.x - uvSpan.x * border.z / pic.pixels.x, pic.uvMax.x};
+    const float vs[4] = {pic.uvMax.y, pic.uvMax.y - uvSpan.y * border.y / pic.pixels.y,
+                         pic.uvMin.y + uvSpan.y * border.w / pic.pixels.y, pic.uvMin.y};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            Picture part = pic;
+            part.uvMin = {us[i], vs[j + 1]};
+            part.uvMax = {us[i + 1], vs[j]};
+            Quad(UIRect(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]), part, color);
+        }
+}
+
+// A pie of the rectangle: from the origin's side round by `amount` of a turn.
+void UiRenderer::Radial(const UIRect& r, const Picture& pic, Color color, float amount, int origin, bool clockwise) {
+    if (amount <= 0 || r.width <= 0 || r.height <= 0) return;
+    if (amount >= 1) return Quad(r, pic, color);
+    const float starts[4] = {-90, 180, 90, 0};  // bottom, left, top, right
+    const float start = starts[std::clamp(origin, 0, 3)];
+    const float sweep = (clockwise ? -360.0f : 360.0f) * amount;
+    // The edge points at the two ends and at every corner in between make
+    // the pie exact.
+    std::vector<float> angles{start};
+    const float cornerAngles[4] = {
+        std::atan2(r.height, r.width) * math::kRad2Deg, 180 - std::atan2(r.height, r.width) * math::kRad2Deg,
+        180 + std::atan2(r.height, r.width) * math::kRad2Deg, 360 - std::atan2(r.height, r.width) * math::kRad2Deg};
+    for (float turn : {-360.0f, 0.0f, 360.0f})
+        for (float c : cornerAngles) {
+            const float a = c + turn;
+            const float along = (a - start) / sweep;
+            if (along > 0 && along < 1) angles.push_back(a);
+        }
+    std::sort(angles.begin() + 1, angles.end(), [&](float a, float b) { return (a - start) / sweep < (b - start) / sweep; });
+    angles.push_back(start + sweep);
+
+    auto vertex = [&](Vec2 p) {
+        const Vec2 f = (p - r.min()) / r.size();
+        const ImVec2 uv(pic.uvMin.x + (pic.uvMax.x - pic.uvMin.x) * f.x, pic.uvMax.y + (pic.uvMin.y - pic.uvMax.y) * f.y);
+        list_->PrimWriteVtx(ImVec2(p.x, height_ - p.y), uv, ToU32(color));
+    };
+    const int n = static_cast<int>(angles.size());
+    list_->PushTextureID(pic.texture);
+    list_->PrimReserve(3 * (n - 1), n + 1);
+    const auto base = static_cast<ImDrawIdx>(list_->_VtxCurrentIdx);
+    vertex(r.center());
+    for (float a : angles) vertex(EdgePoint(r, a));
+    for (int i = 0; i < n - 1; ++i) {
+        list_->PrimWriteIdx(base);
+        list_->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + i));
+        list_->PrimWriteIdx(static_cast<ImDrawIdx>(base + 2 + i));
+    }
+    list_->PopTextureID();
+}
+
+void UiRenderer::Label(const std::string& text, const UIRect& r, float pixels, TextAnchor anchor, Color color,
+                       bool bold, bool wrap) {
+    if (text.empty() || pixels <= 0 || color.a <= 0) return;
+    ImFont* font = FontFor(pixels, bold);
+    const float scale = pixels / font->FontSize;
+    // Lines: the text's own breaks, then words wrapped to the rectangle.
+    std::vector<std::pair<const char*, const char*>> lines;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* s = begin;;) {
+        const char* eol = std::find(s, end, '\n');
+        if (s == eol) lines.emplace_back(s, s);
+        while (s < eol) {
+            const char* cut = wrap && r.width > 0 ? font->CalcWordWrapPositionA(scale, s, eol, r.width) : eol;
+            if (cut <= s) cut = s + 1;  // a word wider than the box still shows
+            lines.emplace_back(s, cut);
+            s = cut;
+            while (s < eol && *s == ' ') ++s;
+        }
+        if (eol == end) break;
+        s = eol + 1;
+    }
+    const float total = pixels * static_cast<float>(lines.size());
+    const int column = static_cast<int>(anchor) % 3, row = static_cast<int>(anchor) / 3;
+    float top = row == 0 ? r.y + r.height : row == 1 ? r.center().y + total / 2 : r.y + total;
+    const ImU32 col = ToU32(color);
+    for (const auto& [s, e] : lines) {
+        const float width = font->CalcTextSizeA(pixels, FLT_MAX, 0, s, e).x;
+        const float x = column == 0 ? r.x : column == 1 ? r.center().x - width / 2 : r.x + r.width - width;
+        if (e > s) list_->AddText(font, pixels, ImVec2(std::round(x), std::round(height_ - top)), col, s, e);
+        top -= pixels;
+    }
+}
+
+// An arrow centred on `at` pointing `degrees` counter-clockwise from the
+// right: the sprite (drawn pointing right) when there is one, else a triangle.
+void UiRenderer::Arrow(Vec2 at, float degrees, float size, Color color, const Sprite* sprite) {
+    if (sprite) {
+        Quad(UIRect(at.x - size / 2, at.y - size / 2, size, size), PictureOf(sprite), Times(color, sprite->color), degrees);
+        return;
+    }
+    const Vec2 tip = at + Rotate({size * 0.5f, 0}, degrees);
+    const Vec2 left = at + Rotate({-size * 0.4f, size * 0.4f}, degrees);
+    const Vec2 right = at + Rotate({-size * 0.4f, -size * 0.4f}, degrees);
+    auto im = [&](Vec2 p) { return ImVec2(p.x, height_ - p.y); };
+    list_->AddTriangleFilled(im(tip), im(left), im(right), ToU32(color));
+    list_->AddTriangle(im(tip), im(left), im(right), ToU32(WithAlpha(Color::Black(), 0.6f * color.a)), 1.5f);
+}
+
+void UiRenderer::Disc(Vec2 centre, float radius, Color color, bool filled) {
+    const ImVec2 c(centre.x, height_ - centre.y);
+    if (filled) list_->AddCircleFilled(c, radius, ToU32(color), 0);
+    else list_->AddCircle(c, radius, ToU32(color), 0, 2.0f * unit_);
+}
+
+// ------------------------------------------------------------------ layers
+
+void UiRenderer::Draw(Engine& engine, int width, int height, double dt, bool showTouchControls) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    io.DeltaTime = dt > 0 ? static_cast<float>(dt) : 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    list_ = ImGui::GetBackgroundDrawList();
+    height_ = static_cast<float>(height);
+    unit_ = static_cast<float>(std::min(width, height)) / 720.0f;
+
+    DrawCanvases(engine);
+    if (showTouchControls) DrawTouchControls(engine);
+    DrawMinimaps(engine);
+    DrawIndicators(engine);
+    DrawGui(engine);
+
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    list_ = nullptr;
+}
+
+void UiRenderer::DrawCanvases(Engine& engine) {
+    UIEvents* ui = engine.FindService<UIEvents>();
+    if (!ui) return;
+    for (const UIDrawItem& item : ui->DrawList()) {
+        if (item.color.a <= 0) continue;
+        if (const auto* image = dynamic_cast<const Image*>(item.graphic)) DrawImage(*image, item.screenRect, item.color);
+        else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) DrawText(*text, item.screenRect, item.color);
+        else Quad(item.screenRect, Plain(), item.color);
+    }
+}
+
+void UiRenderer::DrawImage(const Image& image, const UIRect& rect, Color color) {
+    const Sprite* sprite = image.sprite.get();
+    const Picture pic = PictureOf(sprite);
+    if (sprite) color = Times(color, sprite->color);
+    UIRect r = rect;
+    if (image.preserveAspect && pic.pixels.x > 0 && pic.pixels.y > 0 && r.width > 0 && r.height > 0) {
+        // The largest box of the picture's shape that fits, centred.
+        const float k = std::min(r.width / pic.pixels.x, r.height / pic.pixels.y);
+        const Vec2 size = pic.pixels * k;
+        r = UIRect(r.center().x - size.x / 2, r.center().y - size.y / 2, size.x, size.y);
+    }
+    const float degrees = math::ToEuler(image.transform().rotation()).z;
+    switch (image.imageType) {
+        case ImageType::Simple: Quad(r, pic, color, degrees, image.rectTransform() ? image.rectTransform()->pivot : Vec2(0.5f)); return;
+        case ImageType::Sliced: {
+            const Canvas* canvas = image.rectTransform() ? image.rectTransform()->canvas() : nullptr;
+            Sliced(r, pic, color, sprite ? sprite->border : Vec4(0), canvas ? canvas->scaleFactor() : 1.0f);
+            return;
+        }
+        case ImageType::Filled: break;
+    }
+    const float f = image.fill();
+    if (f <= 0) return;
+    switch (image.fillMethod) {
+        case FillMethod::Horizontal:
+            QuadPart(r, pic, color, {image.fillOrigin == 1 ? 1 - f : 0, 0}, {image.fillOrigin == 1 ? 1 : f, 1});
+            break;
+        case FillMethod::Vertical:
+            QuadPart(r, pic, color, {0, image.fillOrigin == 1 ? 1 - f : 0}, {1, image.fillOrigin == 1 ? 1 : f});
+            break;
+        case FillMethod::Radial360: Radial(r, pic, color, f, image.fillOrigin, image.fillClockwise); break;
+    }
+}
+
+void UiRenderer::DrawText(const Text& text, const UIRect& rect, Color color) {
+    const Canvas* canvas = text.rectTransform() ? text.rectTransform()->canvas() : nullptr;
+    const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+    Label(text.text, rect, static_cast<float>(text.fontSize) * scale, text.alignment, color, Contains(text.font, "bold"), true);
+}
+
+void UiRenderer::DrawTouchControls(Engine& engine) {
+    TouchControls* touch = engine.FindService<TouchControls>();
+    if (!touch) return;
+    for (const TouchControl& c : touch->controls()) {
+        if (!c.visible || !c.enabled || c.kind != TouchControl::Kind::Stick) continue;
+        const float alpha = c.held() ? 0.45f : 0.25f;
+        Disc(c.centre, c.radius, WithAlpha(Color::White(), alpha), false);
+        Disc(c.centre + c.value * c.radius, c.radius * 0.35f, WithAlpha(Color::White(), alpha), true);
+    }
+}
+
+void UiRenderer::DrawMinimaps(Engine& engine) {
+    for (const Minimap* map : engine.FindAllInScene<Minimap>()) {
+        if (!map->enabled()) continue;
+        UIRect area(static_cast<float>(Screen::width()) - 200 * unit_, static_cast<float>(Screen::height()) - 200 * unit_,
+                    180 * unit_, 180 * unit_);
+        const RectTransform* rt = map->gameObject().Find<RectTransform>();
+        if (rt) area = rt->ScreenRect();
+        const Vec2 centre = area.center();
+        const float radius = std::min(area.width, area.height) / 2;
+        // A map object with no picture of its own gets a plain disc behind its icons.
+        if (!map->gameObject().Find<Graphic>()) {
+            Disc(centre, radius, Color(0, 0, 0, 0.35f), true);
+            Disc(centre, radius, Color(1, 1, 1, 0.5f), false);
+        }
+        const float scale = rt && rt->canvas() ? rt->canvas()->scaleFactor() : unit_;
+        for (const MinimapMark& m : map->Marks()) {
+            const Vec2 at = centre + m.mapPosition * radius;
+            Disc(at, std::max(2.0f, m.size * scale / 2), m.color, true);
+        }
+        Arrow(centre, 90, 18 * scale, Color::White(), nullptr);  // the player, facing up
+    }
+}
+
+void UiRenderer::DrawIndicators(Engine& engine) {
+    for (const OffScreenIndicators* ind : engine.FindAllInScene<OffScreenIndicators>()) {
+        if (!ind->enabled()) continue;
+        const float size = 34 * unit_;
+        for (const IndicatorMark& m : ind->Marks()) {
+            const IndicatorKind* kind = ind->Kind(m.kind);
+            if (!kind) continue;
+            Vec2 labelAt = m.screenPosition;
+            if (!m.onScreen) {
+                Arrow(m.screenPosition, m.angle, size, kind->arrowColor, kind->arrowSprite.get());
+                // The distance sits inside the arrow, toward the screen's middle.
+                labelAt -= Rotate({size * 0.9f, 0}, m.angle);
+            } else if (kind->showOnScreen) {
+                if (const Sprite* s = kind->onScreenSprite.get())
+                    Quad(UIRect(m.screenPosition.x - size / 2, m.screenPosition.y - size / 2, size, size), PictureOf(s),
+                         Times(kind->onScreenColor, s->color));
+                else
+                    Disc(m.screenPosition, size * 0.4f, kind->onScreenColor, false);
+                labelAt.y -= size * 0.8f;
+            } else {
+                continue;
+            }
+            if (kind->showDistance) {
+                const std::string text = std::to_string(static_cast<int>(std::lround(m.distance))) + " m";
+                Label(text, UIRect(labelAt.x - 60, labelAt.y - 12 * unit_, 120, 24 * unit_), 18 * unit_,
+                      TextAnchor::MiddleCenter, kind->onScreenColor, true, false);
+            }
+        }
+    }
+}
+
+void UiRenderer::DrawGui(Engine& engine) {
+    GuiFrame* gui = engine.FindService<GuiFrame>();
+    if (!gui) return;
+    for (const GuiCommand& c : gui->commands()) DrawGuiCommand(c);
+}
+
+void UiRenderer::DrawGuiCommand(const GuiCommand& c) {
+    switch (c.kind) {
+        case GuiCommand::Kind::Texture: {
+            const Sprite* s = c.sprite.get();
+            Quad(c.rect, PictureOf(s), s ? Times(c.color, s->color) : c.color);
+            break;
+        }
+        case GuiCommand::Kind::Label:
+            Label(c.text, c.rect, static_cast<float>(c.style.fontSize), c.style.alignment, c.style.color,
+                  Contains(c.style.font, "bold"), true);
+            break;
+        case GuiCommand::Kind::Button: {
+            const float shade = c.pressed ? 0.12f : c.hovered ? 0.32f : 0.22f;
+            Quad(c.rect, Plain(), Color(shade, shade, shade, 0.85f));
+            const ImVec2 a(c.rect.x, height_ - c.rect.y - c.rect.height), b(c.rect.x + c.rect.width, height_ - c.rect.y);
+            list_->AddRect(a, b, ToU32(Color(0.8f, 0.8f, 0.8f, 0.9f)), 3, 0, 1.0f);
+            Label(c.text, c.rect, static_cast<float>(c.style.fontSize), TextAnchor::MiddleCenter, c.style.color,
+                  Contains(c.style.font, "bold"), true);
+            break;
+        }
+    }
+}
+
+}  // namespace sortie::frontend

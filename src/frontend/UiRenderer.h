@@ -1,0 +1,103 @@
+#pragma once
+// Draws the 2D layers over the scene with Dear ImGui's draw lists, in this
+// order: the UI canvases (scaled from their reference resolution to the
+// window by the UI model), the on-screen touch sticks when a touch screen
+// is present, the minimap icons, the off-screen indicator arrows and marks,
+// and last the frame's immediate-mode GUI list.
+//
+// Images draw in their colour (with the tint of the control that targets
+// them and the alpha of their canvas groups, as UIEvents gives it) and
+// their sprite's picture or colour, as simple, nine-sliced or filled
+// (horizontal, vertical or radial); text draws in DejaVu Sans at the
+// label's size times the canvas scale, wrapped to its rectangle and aligned.
+// Sprite pictures are read from files under content/ once; a picture that
+// cannot be read is reported once and drawn as its colour.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frontend/Gl.h"
+#include "platform/core/Math.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace sortie {
+class Engine;
+class Image;
+class Sprite;
+class Text;
+struct GuiCommand;
+struct UIDrawItem;
+struct UIRect;
+enum class TextAnchor;
+}  // namespace sortie
+
+namespace sortie::frontend {
+
+class UiRenderer {
+public:
+    // Needs the window's OpenGL context to be current. `contentRoot` is
+    // where sprite pictures are read from.
+    explicit UiRenderer(std::string contentRoot);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Why the text font could not be used (the built-in one is used then).
+    const std::string& fontProblem() const { return fontProblem_; }
+
+    void Draw(Engine& engine, int width, int height, double dt, bool showTouchControls);
+
+    // Pictures loaded so far.
+    size_t TextureCount() const { return textures_.size(); }
+
+private:
+    struct Texture {
+        GLuint id = 0;
+        int width = 0, height = 0;
+    };
+    struct Picture {  // what to fill a quad with
+        void* texture = nullptr;
+        Vec2 uvMin{0, 0}, uvMax{1, 1};
+        Vec2 pixels{0, 0};  // the sprite's own size, for aspect and borders
+    };
+
+    void LoadFonts();
+    const Texture* TextureFor(const std::string& image);
+    Picture PictureOf(const Sprite* sprite);
+    Picture Plain() const;
+
+    void DrawCanvases(Engine& engine);
+    void DrawImage(const Image& image, const UIRect& rect, Color color);
+    void DrawText(const Text& text, const UIRect& rect, Color color);
+    void DrawTouchControls(Engine& engine);
+    void DrawMinimaps(Engine& engine);
+    void DrawIndicators(Engine& engine);
+    void DrawGui(Engine& engine);
+    void DrawGuiCommand(const GuiCommand& c);
+
+    // --- drawing in screen pixels, bottom-left origin ---
+    void Quad(const UIRect& rect, const Picture& picture, Color color, float degrees = 0, Vec2 pivot = {0.5f, 0.5f});
+    void QuadPart(const UIRect& rect, const Picture& picture, Color color, Vec2 from, Vec2 to);
+    void Sliced(const UIRect& rect, const Picture& picture, Color color, Vec4 border, float scale);
+    void Radial(const UIRect& rect, const Picture& picture, Color color, float amount, int origin, bool clockwise);
+    void Label(const std::string& text, const UIRect& rect, float pixels, TextAnchor anchor, Color color, bool bold,
+               bool wrap);
+    void Arrow(Vec2 at, float degrees, float size, Color color, const Sprite* sprite);
+    void Disc(Vec2 centre, float radius, Color color, bool filled);
+    ImFont* FontFor(float pixels, bool bold) const;
+
+    std::string contentRoot_;
+    std::string fontProblem_;
+    std::vector<ImFont*> fonts_;  // smallest first
+    ImFont* bold_ = nullptr;
+    std::map<std::string, Texture> textures_;
+    std::set<std::string> badPictures_;
+    ImDrawList* list_ = nullptr;  // this frame's
+    float height_ = 0;            // this frame's picture height, to turn y over
+    float unit_ = 1;              // the window's shorter side over 720: sizes of marks
+};
+
+}  // namespace sortie::frontend
