@@ -52,10 +52,14 @@ InputBindings::InputBindings() {
         {"Reload", {"r", "pad x"}},
         {"Jump", {"space", "pad a"}},
         {"Crouch", {"c", "pad left stick"}},
-        {"Use", {"f", "pad right stick"}},
+        {"Use", {"e", "pad right stick"}},
         {"Select Next Weapon", {"q", "pad dpad right"}},
         {"Submit", {"enter", "pad start"}},
         {"Cancel", {"escape", "pad back"}},
+        // The same names the desktop front end binds, so a headless run reads them too.
+        {"Grenade", {"g", "pad dpad up"}},
+        {"Rocket", {"l", "pad dpad left"}},
+        {"Pause", {"escape", "pad start"}},
     };
 }
 
