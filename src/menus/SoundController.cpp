@@ -28,7 +28,7 @@ constexpr float kMissionMusicVolume = 0.4f;
 
 AudioSource* AddQuietSource(GameObject& object) {
     auto* source = object.Add<AudioSource>();
-    source->playOnAwake = false;
+    source->playOnStart = false;
     return source;
 }
 
@@ -71,16 +71,16 @@ void SoundController::StopMusic() {
 }
 
 void SoundController::PlayButtonClick() {
-    if (SoundManager::isSoundOn() && audioSource) audioSource->PlayOneShot(buttonClickClip);
+    if (SoundManager::isSoundOn() && audioSource) audioSource->PlayOnce(buttonClickClip);
 }
 
 void SoundController::PlayHitSound() {
-    if (SoundManager::isSoundOn() && hitSoundSource) hitSoundSource->PlayOneShot(HitSound);
+    if (SoundManager::isSoundOn() && hitSoundSource) hitSoundSource->PlayOnce(HitSound);
 }
 
 void SoundController::PlaytypeSound() {
     if (!SoundManager::isSoundOn() || !typeSoundSource || typeSoundSource->isPlaying()) return;
-    typeSoundSource->PlayOneShot(typeSound);
+    typeSoundSource->PlayOnce(typeSound);
 }
 
 }  // namespace sortie

@@ -17,9 +17,9 @@ SORTIE_REGISTER(AudioSource) {
         .field("spatialBlend", &AudioSource::spatialBlend)
         .field("minDistance", &AudioSource::minDistance)
         .field("maxDistance", &AudioSource::maxDistance)
-        .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("playOnStart", &AudioSource::playOnStart)
         .field("mute", &AudioSource::mute)
-        .field("ignoreListenerPause", &AudioSource::ignoreListenerPause)
+        .field("playWhilePaused", &AudioSource::playWhilePaused)
         .method("Play", &AudioSource::Play)
         .method("Stop", &AudioSource::Stop)
         .method("Pause", &AudioSource::Pause)
@@ -38,7 +38,7 @@ AudioWorld& World() { return Engine::Current().Service<AudioWorld>(); }
 
 void AudioSource::OnEnabled() {
     World().Add(this);
-    if (playOnAwake && clip) Play();
+    if (playOnStart && clip) Play();
 }
 
 void AudioSource::OnDisabled() {
@@ -50,7 +50,7 @@ void AudioSource::OnDisabled() {
 bool AudioSource::FrozenNow() const {
     if (paused_) return true;
     auto* world = Engine::Current().FindService<AudioWorld>();
-    return world && world->paused() && !ignoreListenerPause;
+    return world && world->paused() && !playWhilePaused;
 }
 
 double AudioSource::Rate() const { return FrozenNow() ? 0.0 : std::fabs(static_cast<double>(pitch)); }
@@ -77,7 +77,7 @@ void AudioSource::Refresh(double now) {
 }
 
 bool AudioSource::CanPlay() {
-    if (isActiveAndEnabled()) return true;
+    if (IsLive()) return true;
     if (!warnedInactive_) {
         warnedInactive_ = true;
         LogWarning("AudioSource on \"" + gameObject().name + "\" cannot play while it is disabled or its object is inactive");
@@ -120,7 +120,7 @@ void AudioSource::Play() {
     Start(clip, false, 1);
 }
 
-void AudioSource::PlayOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale) {
+void AudioSource::PlayOnce(const AssetRef<AudioClip>& oneShot, float volumeScale) {
     if (!oneShot || !CanPlay()) return;
     Start(oneShot, true, volumeScale);
 }
@@ -174,7 +174,7 @@ float AudioSource::AttenuationAt(Vec3 listener) const {
     return 1.0f + (fade - 1.0f) * math::Clamp01(spatialBlend);
 }
 
-void AudioSource::PlayClipAtPoint(const AssetRef<AudioClip>& sound, Vec3 position, float volume) {
+void AudioSource::PlayAt(const AssetRef<AudioClip>& sound, Vec3 position, float volume) {
     if (!sound) return;
     GameObject* holder = Engine::Current().New("One shot audio");
     holder->transform().SetPosition(position);

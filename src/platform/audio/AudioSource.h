@@ -7,7 +7,7 @@
 // speed 0) finishes, and slow motion does not stretch a shot. A non-looping
 // sound ends after its clip's length / |pitch| seconds; a looping one plays
 // until stopped. The game silences the world's sounds on purpose with
-// AudioWorld::SetPaused, which sources marked ignoreListenerPause (menu
+// AudioWorld::SetPaused, which sources marked playWhilePaused (menu
 // clicks) do not follow.
 //
 // isPlaying() is true while the clip or any one-shot is still sounding and
@@ -36,9 +36,9 @@ public:
     float spatialBlend = 0;  // 0: heard the same everywhere, 1: fully positional
     float minDistance = 1;   // full volume up to here ...
     float maxDistance = 500; // ... fading no further beyond here
-    bool playOnAwake = true;
+    bool playOnStart = true;
     bool mute = false;       // plays on, silently
-    bool ignoreListenerPause = false;
+    bool playWhilePaused = false;
 
     // Plays `clip` from its start (restarting it if it was playing).
     void Play();
@@ -48,7 +48,7 @@ public:
     void UnPause();
     // Plays `oneShot` once over whatever this source plays; `volumeScale`
     // multiplies the source's volume. Missing clips play nothing.
-    void PlayOneShot(const AssetRef<AudioClip>& oneShot, float volumeScale = 1);
+    void PlayOnce(const AssetRef<AudioClip>& oneShot, float volumeScale = 1);
 
     bool isPlaying() const;
     bool isPaused() const { return paused_; }
@@ -60,7 +60,7 @@ public:
 
     // Plays `sound` at `position` on a new fully positional source whose
     // object goes away once the sound has ended.
-    static void PlayClipAtPoint(const AssetRef<AudioClip>& sound, Vec3 position, float volume = 1);
+    static void PlayAt(const AssetRef<AudioClip>& sound, Vec3 position, float volume = 1);
 
     void OnEnabled() override;
     void OnDisabled() override;

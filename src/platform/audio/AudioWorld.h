@@ -1,6 +1,6 @@
 #pragma once
 // Keeps every playing source's sounds in step with real time once per
-// frame, removes the objects of finished PlayClipAtPoint sounds and tells
+// frame, removes the objects of finished PlayAt sounds and tells
 // the backend where everything is.
 #include <cstdint>
 #include <memory>

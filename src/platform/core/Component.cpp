@@ -17,7 +17,7 @@ Transform& Component::transform() const { return owner_->transform(); }
 
 void Component::SetEnabled(bool on) { Engine::Current().SetComponentEnabled(*this, on); }
 
-bool Component::isActiveAndEnabled() const { return enabled_ && created_ && owner_ && owner_->activeInHierarchy(); }
+bool Component::IsLive() const { return enabled_ && created_ && owner_ && owner_->activeInHierarchy(); }
 
 RoutineHandle Component::StartRoutine(Routine routine) { return StartRoutine({}, std::move(routine)); }
 

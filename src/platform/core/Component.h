@@ -32,7 +32,7 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
     // Enabled, on an active object, and created.
-    bool isActiveAndEnabled() const;
+    bool IsLive() const;
 
     // --- lifecycle hooks (called by the engine only) ---
     // Called once when the component's object first becomes active, after

@@ -65,7 +65,7 @@ void Engine::Step(double realDelta) {
     clock_.frameDeltaTime = gameDelta;
     clock_.time += gameDelta;
     smoothDelta_ = clock_.frameCount == 1 ? gameDelta : smoothDelta_ + (gameDelta - smoothDelta_) * 0.2;
-    clock_.smoothDeltaTime = smoothDelta_;
+    clock_.smoothedDeltaTime = smoothDelta_;
 
     RunFirstFrames();
     PhysicsSteps(gameDelta);

@@ -8,9 +8,9 @@ Clock& Time::Current() { return Engine::Current().clock(); }
 float Time::time() { return static_cast<float>(Current().time); }
 float Time::deltaTime() { return static_cast<float>(Current().deltaTime); }
 float Time::fixedDeltaTime() { return static_cast<float>(Current().fixedDeltaTime); }
-float Time::realtimeSinceStartup() { return static_cast<float>(Current().realTime); }
+float Time::realTime() { return static_cast<float>(Current().realTime); }
 float Time::unscaledDeltaTime() { return static_cast<float>(Current().realDeltaTime); }
-float Time::smoothDeltaTime() { return static_cast<float>(Current().smoothDeltaTime); }
+float Time::smoothedDeltaTime() { return static_cast<float>(Current().smoothedDeltaTime); }
 float Time::timeScale() { return static_cast<float>(Current().timeScale); }
 void Time::SetTimeScale(float scale) { Current().timeScale = scale < 0 ? 0 : scale; }
 uint64_t Time::frameCount() { return Current().frameCount; }

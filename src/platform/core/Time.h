@@ -14,7 +14,7 @@ struct Clock {
     double fixedTime = 0;
     double realTime = 0;          // unscaled, since the session started
     double realDeltaTime = 0;
-    double smoothDeltaTime = 0;
+    double smoothedDeltaTime = 0;
     double timeScale = 1;
     double maximumDeltaTime = 1.0 / 3.0;  // a long hitch is played as at most this much game time
     uint64_t frameCount = 0;
@@ -27,9 +27,9 @@ public:
     static float time();
     static float deltaTime();
     static float fixedDeltaTime();
-    static float realtimeSinceStartup();
+    static float realTime();
     static float unscaledDeltaTime();
-    static float smoothDeltaTime();
+    static float smoothedDeltaTime();
     static float timeScale();
     static void SetTimeScale(float scale);
     static uint64_t frameCount();

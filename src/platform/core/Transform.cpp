@@ -28,7 +28,7 @@ Quat Transform::rotation() const {
     return glm::normalize(q);
 }
 
-Vec3 Transform::lossyScale() const {
+Vec3 Transform::globalScale() const {
     Vec3 s = localScale_;
     for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
     return s;
@@ -55,14 +55,14 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
     if (newParent && newParent->IsChildOf(this)) return;  // would make a cycle
     Vec3 worldPos = position();
     Quat worldRot = rotation();
-    Vec3 worldScale = lossyScale();
+    Vec3 worldScale = globalScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     if (keepWorldPlacement) {
         SetPosition(worldPos);
         SetRotation(worldRot);
-        Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
+        Vec3 ps = parent_ ? parent_->globalScale() : Vec3(1);
         auto safe = [](float a, float b) { return std::abs(b) > 1e-8f ? a / b : a; };
         localScale_ = Vec3(safe(worldScale.x, ps.x), safe(worldScale.y, ps.y), safe(worldScale.z, ps.z));
     }

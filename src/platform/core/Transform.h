@@ -31,7 +31,7 @@ public:
     Vec3 position() const;
     Quat rotation() const;
     Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
-    Vec3 lossyScale() const;
+    Vec3 globalScale() const;
     void SetPosition(Vec3 p);
     void SetRotation(Quat q);
     void SetEulerAngles(Vec3 degrees) { SetRotation(math::Euler(degrees)); }

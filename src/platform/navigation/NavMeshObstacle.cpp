@@ -29,7 +29,7 @@ void NavMeshObstacle::OnDisabled() {
 
 nav::CarveVolume NavMeshObstacle::Volume() const {
     if (shape == NavMeshObstacleShape::Box) return nav::CarveVolume::Box(transform().LocalToWorld(), center, size);
-    const Vec3 scale = glm::abs(transform().lossyScale());
+    const Vec3 scale = glm::abs(transform().globalScale());
     const float r = radius * std::max(scale.x, scale.z);
     const float h = height * scale.y;
     return nav::CarveVolume::Cylinder(transform().TransformPoint(center) - Vec3(0, h * 0.5f, 0), r, h);

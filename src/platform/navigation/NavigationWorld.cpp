@@ -173,7 +173,7 @@ std::vector<nav::CarveVolume> NavigationWorld::CarvedVolumes() const {
 
 void NavigationWorld::GatherSources(nav::Geometry& geometry, std::vector<nav::TiledMeshBuilder::Region>* changed) {
     for (NavMeshSource* source : sources_) {
-        if (!source->isActiveAndEnabled()) continue;
+        if (!source->IsLive()) continue;
         const size_t firstVertex = geometry.verts.size();
         std::string error;
         if (!source->AppendTo(geometry, &error)) {

@@ -326,7 +326,7 @@ void CharacterMover::DeliverHits() {
         const size_t count = o->Components().size();
         for (size_t i = 0; i < count && i < o->Components().size(); ++i) {
             Component* comp = o->Components()[i].get();
-            if (!comp->isActiveAndEnabled()) continue;
+            if (!comp->IsLive()) continue;
             if (auto* receiver = dynamic_cast<ControllerHitReceiver*>(comp)) receiver->OnControllerHit(hit);
             o = self.get();
             if (!o) return;

@@ -166,7 +166,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
 }
 
 bool PhysicsWorld::EnsureShape(Collider& c) {
-    Vec3 scale = c.IsCharacter() ? Vec3(1) : c.transform().lossyScale();
+    Vec3 scale = c.IsCharacter() ? Vec3(1) : c.transform().globalScale();
     Collider::ShapeSignature signature = c.Signature();
     bool same = SameSignature(signature, c.builtSignature_) && scale == c.builtScale_;
     if (same && c.shape_) return true;
@@ -505,7 +505,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         c.placement_ == Collider::Placement::Compound ? VersionOnBody(c, *c.body_) : c.transform().WorldVersion();
     const bool moved = version != c.syncedVersion_;
     Vec3 scale = c.builtScale_;
-    if (moved && !c.IsCharacter()) scale = c.transform().lossyScale();
+    if (moved && !c.IsCharacter()) scale = c.transform().globalScale();
     const bool reshaped = !SameSignature(c.Signature(), c.builtSignature_) || scale != c.builtScale_;
     const bool retrigger = (c.isTrigger && !c.IsCharacter()) != c.builtTrigger_;
     // A move may also be a new parent, and with it a new body to ride on.

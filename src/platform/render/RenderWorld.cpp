@@ -26,12 +26,12 @@ void AddOnce(std::vector<T*>& list, T* item) {
 
 Camera* RenderWorld::MainCamera() const {
     for (Camera* c : cameras_)
-        if (c->gameObject().CompareTag("MainCamera")) return c;
+        if (c->gameObject().HasTag("MainCamera")) return c;
     return nullptr;
 }
 
 Camera* RenderWorld::CurrentCamera() const {
-    if (Camera* c = current_.get(); c && c->isActiveAndEnabled()) return c;
+    if (Camera* c = current_.get(); c && c->IsLive()) return c;
     Camera* best = nullptr;
     for (Camera* c : cameras_)
         if (!best || c->depth > best->depth) best = c;

@@ -46,7 +46,7 @@ SORTIE_REGISTER(Toggle) {
 // ------------------------------------------------------------------ Selectable
 
 bool Selectable::IsInteractable() const {
-    return interactable && isActiveAndEnabled() && CanvasGroup::AllowsInteraction(gameObject());
+    return interactable && IsLive() && CanvasGroup::AllowsInteraction(gameObject());
 }
 
 SelectionState Selectable::state() const {

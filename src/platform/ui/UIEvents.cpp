@@ -86,7 +86,7 @@ void NotifySizeChanged(GameObject& o) {
     std::vector<Ref<Component>> targets;
     for (const auto& c : o.Components()) targets.emplace_back(c.get());
     for (const Ref<Component>& c : targets)
-        if (Component* comp = c.get(); comp && !comp->IsDestroyRequested() && comp->isActiveAndEnabled())
+        if (Component* comp = c.get(); comp && !comp->IsDestroyRequested() && comp->IsLive())
             comp->OnRectSizeChanged();
 }
 
@@ -106,7 +106,7 @@ void UIEvents::Track(RectTransform* rect) { rects_.push_back({rect}); }
 std::vector<UIEvents::LaidOutElement> UIEvents::Layout() const {
     std::vector<Canvas*> roots;
     for (const TrackedCanvas& t : canvases_)
-        if (Canvas* c = t.canvas.get(); c && c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
+        if (Canvas* c = t.canvas.get(); c && c->IsLive() && c->isRootCanvas()) roots.push_back(c);
     std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->creationSerial() < b->creationSerial();

@@ -71,8 +71,8 @@ TEST_F(AudioFixture, OneShotsAreRecordedAndPlayOverTheClip) {
     source->Play();
     source->transform().SetPosition(Vec3(1, 2, 3));
 
-    source->PlayOneShot(click, 0.5f);
-    source->PlayOneShot(nullptr);  // a missing clip plays nothing
+    source->PlayOnce(click, 0.5f);
+    source->PlayOnce(nullptr);  // a missing clip plays nothing
     auto shots = recorder().EventsOf(AudioEvent::OneShot);
     ASSERT_EQ(shots.size(), 1u);
     EXPECT_EQ(shots[0].clip, click);
@@ -85,7 +85,7 @@ TEST_F(AudioFixture, OneShotsAreRecordedAndPlayOverTheClip) {
     // A source added at run time that only plays ticks reports them as playing,
     // so "tick unless one is still sounding" never overlaps them.
     auto* typing = source->gameObject().Add<AudioSource>();
-    typing->PlayOneShot(click);
+    typing->PlayOnce(click);
     EXPECT_TRUE(typing->isPlaying());
     engine.Run(5, 0.02);
     EXPECT_FALSE(typing->isPlaying());
@@ -95,7 +95,7 @@ TEST_F(AudioFixture, OneShotsAreRecordedAndPlayOverTheClip) {
 TEST_F(AudioFixture, ClickOnThePausedGameFinishesInRealTime) {
     auto click = AudioClip::Make(0.2f, SynthKind::Click);
     Time::SetTimeScale(0);
-    source->PlayOneShot(click);
+    source->PlayOnce(click);
     engine.Run(9, 0.02);
     EXPECT_TRUE(source->isPlaying());
     engine.Step(0.02);
@@ -105,11 +105,11 @@ TEST_F(AudioFixture, ClickOnThePausedGameFinishesInRealTime) {
 TEST_F(AudioFixture, WorldPauseHoldsSoundsExceptThoseThatIgnoreIt) {
     auto click = AudioClip::Make(0.2f);
     auto* menu = engine.New("Menu")->Add<AudioSource>();
-    menu->ignoreListenerPause = true;
-    source->PlayOneShot(click);
+    menu->playWhilePaused = true;
+    source->PlayOnce(click);
     engine.Run(5, 0.02);  // half-way
     engine.Service<AudioWorld>().SetPaused(true);
-    menu->PlayOneShot(click);
+    menu->PlayOnce(click);
     engine.Run(50, 0.02);
     EXPECT_TRUE(source->isPlaying());
     EXPECT_FALSE(menu->isPlaying());
@@ -125,7 +125,7 @@ TEST_F(AudioFixture, WorldPauseHoldsSoundsExceptThoseThatIgnoreIt) {
 TEST_F(AudioFixture, ClipAtPointObjectGoesAwayAfterTheClip) {
     auto boom = AudioClip::Make(1.0f, SynthKind::Explosion);
     engine.New("Ears")->Add<AudioListener>();
-    AudioSource::PlayClipAtPoint(boom, Vec3(0, 0, 30), 0.8f);
+    AudioSource::PlayAt(boom, Vec3(0, 0, 30), 0.8f);
     GameObject* holder = engine.FindByName("One shot audio");
     ASSERT_NE(holder, nullptr);
     Ref<GameObject> ref(holder);
@@ -162,7 +162,7 @@ TEST(AudioClipContent, ClipLoadsFromItsFileAndOneWithoutLengthOrFileIsRefused) {
     EXPECT_NE(error.find("/length: a clip without a file needs its length in seconds"), std::string::npos) << error;
 
     auto* speaker = engine.New("Speaker")->Add<AudioSource>();
-    speaker->PlayOneShot(click);
+    speaker->PlayOnce(click);
     EXPECT_EQ(engine.Service<AudioWorld>().recorder()->events().back().clipPath, "sounds/click");
     fs::remove_all(root);
 }

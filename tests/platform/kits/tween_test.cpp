@@ -132,7 +132,7 @@ private:
         co_await WaitRealtime(0.2f);
         TweenHandle h = TweenSystem::Get().ScaleTo(*target, Vec3(1), 0.3f, {.ease = Ease::OutBack, .realTime = true});
         co_await WaitForTween(h);
-        endedAt = Time::realtimeSinceStartup();
+        endedAt = Time::realTime();
     }
 };
 }  // namespace

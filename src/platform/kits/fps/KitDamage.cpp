@@ -11,7 +11,7 @@ KitDamageable* FindKitDamageable(GameObject& object) {
         std::vector<KitDamageable*> found;
         t->gameObject().FindAll<KitDamageable>(found);
         for (KitDamageable* d : found)
-            if (d->isActiveAndEnabled()) return d;
+            if (d->IsLive()) return d;
     }
     return nullptr;
 }

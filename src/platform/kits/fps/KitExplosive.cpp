@@ -37,7 +37,7 @@ void KitExplosive::ApplyDamage(float amount) {
     if (detonated_ || fused_ || amount <= 0) return;
     hitPoints -= amount;
     if (hitPoints > 0) return;
-    if (chainDelay <= 0 || !isActiveAndEnabled()) {
+    if (chainDelay <= 0 || !IsLive()) {
         Detonate();
         return;
     }
@@ -91,7 +91,7 @@ void KitExplosive::Detonate() {
         if (o) KitHooksInstalled().ExplosionReached(*o, centre);
 
     if (effect) Engine::Current().Spawn(effect, centre, transform().rotation());
-    if (sound) AudioSource::PlayClipAtPoint(sound, centre);
+    if (sound) AudioSource::PlayAt(sound, centre);
     if (destroyOnDetonate) Engine::Current().Destroy(&gameObject());
 }
 
@@ -108,7 +108,7 @@ void KitMine::OnTriggerEnter(Collider& other) {
     bool tagged = false;
     for (Transform* t = &other.transform(); t && !tagged; t = t->parent())
         for (const std::string& tag : triggerTags)
-            if (t->gameObject().CompareTag(tag)) tagged = true;
+            if (t->gameObject().HasTag(tag)) tagged = true;
     if (!tagged) return;
     KitExplosive* e = gameObject().FindInChildren<KitExplosive>(true);
     if (!e) return;

@@ -72,7 +72,7 @@ Vec2 KitInput::ApplyDeadzone(Vec2 stick, float deadzone) {
 namespace {
 // The game-pad look stick's response: gentle near the centre, and the same
 // turn per second whatever the frame rate.
-float AccelerateInput(float x) { return (x * 0.125f) * (std::fabs(x) * 8) * Time::smoothDeltaTime() * 60; }
+float AccelerateInput(float x) { return (x * 0.125f) * (std::fabs(x) * 8) * Time::smoothedDeltaTime() * 60; }
 }  // namespace
 
 void KitInputFromDevices::OnFirstFrame() {

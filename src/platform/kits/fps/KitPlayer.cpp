@@ -46,13 +46,13 @@ SORTIE_REGISTER(KitMouseLook) {
 }
 
 namespace {
-bool IsAutoFireTarget(const GameObject& o) { return o.CompareTag("Flesh") || o.CompareTag("metal"); }
+bool IsAutoFireTarget(const GameObject& o) { return o.HasTag("Flesh") || o.HasTag("metal"); }
 
 // The usable object a hit on `o` is on: the nearest with a KitUsable, or tagged "Bomb".
 GameObject* UsableOf(GameObject& o) {
     for (Transform* t = &o.transform(); t; t = t->parent()) {
         GameObject& g = t->gameObject();
-        if (g.CompareTag("Bomb")) return &g;
+        if (g.HasTag("Bomb")) return &g;
         if (KitUsable* u = g.Find<KitUsable>(); u && u->enabled()) return &g;
     }
     return nullptr;
@@ -100,7 +100,7 @@ void KitPlayer::Die() {
     LeaveUseTarget();
     if (crosshair) crosshair->SetActive(false);
     autoFireOnTarget_ = false;
-    if (isActiveAndEnabled()) StartRoutine("Die", DropCamera());
+    if (IsLive()) StartRoutine("Die", DropCamera());
 }
 
 Routine KitPlayer::DropCamera() {
@@ -175,7 +175,7 @@ void KitPlayer::UpdateUseRay() {
 
 void KitPlayer::EnterUseTarget(GameObject& usable, Vec3 point, Collider* collider) {
     useTarget_ = &usable;
-    if (usable.CompareTag("Bomb") && KitHooksInstalled().LookAtBombSite(usable, point, collider)) {
+    if (usable.HasTag("Bomb") && KitHooksInstalled().LookAtBombSite(usable, point, collider)) {
         bombSite_ = &usable;
         return;
     }

@@ -32,7 +32,7 @@ namespace {
 // The hostage a collider belongs to: its object or the nearest ancestor tagged "Hostage".
 GameObject* HostageOf(Collider& c) {
     for (Transform* t = &c.transform(); t; t = t->parent())
-        if (t->gameObject().CompareTag("Hostage")) return &t->gameObject();
+        if (t->gameObject().HasTag("Hostage")) return &t->gameObject();
     return nullptr;
 }
 }  // namespace
@@ -62,7 +62,7 @@ void KitWalker::OnFrame() {
 
 void KitWalker::OnPhysicsStep() {
     FindParts();
-    if (!mover || !mover->isActiveAndEnabled()) return;
+    if (!mover || !mover->IsLive()) return;
     const float dt = Time::deltaTime();
     ChangeStance();
     Walk(dt);

@@ -161,7 +161,7 @@ Vec3 KitFirearm::SpreadDirection(const Transform& eye) const {
 
 bool KitFirearm::Reload() {
     if (melee || reloading_ || ammo >= magazineSize || reserveAmmo <= 0) return false;
-    if (!isActiveAndEnabled()) return false;
+    if (!IsLive()) return false;
     StartRoutine("Reload", ReloadRoutine());
     return true;
 }
@@ -182,7 +182,7 @@ Routine KitFirearm::ReloadRoutine() {
 
 void KitFirearm::PlaySound(const AssetRef<AudioClip>& clip) {
     if (!clip) return;
-    if (AudioSource* s = gameObject().Find<AudioSource>()) s->PlayOneShot(clip);
+    if (AudioSource* s = gameObject().Find<AudioSource>()) s->PlayOnce(clip);
 }
 
 }  // namespace sortie

@@ -67,7 +67,7 @@ void MinimapItems::Hide(const MinimapItem& item) {
 std::vector<MinimapItem*> MinimapItems::Showing() const {
     std::vector<MinimapItem*> out;
     for (const Ref<MinimapItem>& r : items_)
-        if (MinimapItem* i = r.get(); i && !i->removed() && i->isActiveAndEnabled()) out.push_back(i);
+        if (MinimapItem* i = r.get(); i && !i->removed() && i->IsLive()) out.push_back(i);
     return out;
 }
 

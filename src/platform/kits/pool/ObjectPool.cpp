@@ -147,8 +147,8 @@ GameObject* ObjectPool::Take(std::string_view name, Vec3 position, Quat rotation
     copy->SetActive(true);  // no effect under the inactive holder
     Transform& t = copy->transform();
     // The scale that becomes the template's own local scale under the new parent.
-    Vec3 parentScale = parent ? parent->transform().lossyScale() : Vec3(1);
-    Vec3 holderScale = t.parent() ? t.parent()->lossyScale() : Vec3(1);
+    Vec3 parentScale = parent ? parent->transform().globalScale() : Vec3(1);
+    Vec3 holderScale = t.parent() ? t.parent()->globalScale() : Vec3(1);
     t.SetLocalScale(marker->restScale_ * parentScale / glm::max(glm::abs(holderScale), Vec3(1e-6f)));
     t.SetPositionAndRotation(position, rotation);
     t.SetParent(parent ? &parent->transform() : nullptr, true);

@@ -100,7 +100,7 @@ void KitAICharacter::OnEnabled() {
 
 void KitAICharacter::OnDisabled() {
     engaging_ = false;
-    if (NavMeshAgent* a = agent.get(); a && a->isActiveAndEnabled()) a->ResetPath();
+    if (NavMeshAgent* a = agent.get(); a && a->IsLive()) a->ResetPath();
 }
 
 void KitAICharacter::OnDestroyed() { KitAIRegistry::Remove(*this); }
@@ -136,7 +136,7 @@ void KitAICharacter::OnFrame() {
 void KitAICharacter::Pursue(GameObject& t) {
     engaging_ = false;
     NavMeshAgent* legs = agent.get();
-    if (!legs || !legs->isActiveAndEnabled()) return;
+    if (!legs || !legs->IsLive()) return;
     legs->SetStopped(false);
     if (Time::time() < nextPathTime_) return;
     nextPathTime_ = Time::time() + repathInterval;
@@ -145,7 +145,7 @@ void KitAICharacter::Pursue(GameObject& t) {
 
 void KitAICharacter::Engage(GameObject& t) {
     engaging_ = true;
-    if (NavMeshAgent* legs = agent.get(); legs && legs->isActiveAndEnabled()) legs->SetStopped(true);
+    if (NavMeshAgent* legs = agent.get(); legs && legs->IsLive()) legs->SetStopped(true);
     const Vec3 aim = kt::AimPointOf(t);
     const float off = kt::TurnTowards(transform(), aim, turnSpeed * Time::deltaTime());
     if (off > aimAngle) return;
@@ -155,7 +155,7 @@ void KitAICharacter::Engage(GameObject& t) {
 
 void KitAICharacter::StandStill() {
     engaging_ = false;
-    if (NavMeshAgent* legs = agent.get(); legs && legs->isActiveAndEnabled()) legs->SetStopped(true);
+    if (NavMeshAgent* legs = agent.get(); legs && legs->IsLive()) legs->SetStopped(true);
 }
 
 void KitAICharacter::Shoot() {
@@ -168,7 +168,7 @@ void KitAICharacter::Shoot() {
     nextShotTime_ = Time::time() + (fireRate > 0 ? 1.0 / fireRate : 0.0);
     FlashMuzzle();
     if (fireSound)
-        if (AudioSource* s = gameObject().Find<AudioSource>()) s->PlayOneShot(fireSound);
+        if (AudioSource* s = gameObject().Find<AudioSource>()) s->PlayOnce(fireSound);
 
     GameObject& self = kt::RootOf(gameObject());
     auto hit = kt::FirstHit(origin, direction, range * 1.5f, 0, static_cast<LayerMask>(hitMask), &self);

@@ -14,7 +14,7 @@ AudioSource* PositionalAudioPlayer::PlayAt(const AssetRef<AudioClip>& clip, Vec3
     GameObject* holder = Engine::Current().New("Positional audio");
     holder->transform().SetPosition(position);
     auto* source = holder->Add<AudioSource>();
-    source->playOnAwake = false;
+    source->playOnStart = false;
     source->clip = clip;
     source->volume = sound.volume;
     source->spatialBlend = sound.spatialBlend;

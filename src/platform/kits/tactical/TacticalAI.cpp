@@ -123,7 +123,7 @@ void TacticalAgent::SetTarget(GameObject* newTarget) { target_ = newTarget; }
 
 void TacticalAgent::DropTarget() {
     target_.Reset();
-    if (NavMeshAgent* legs = agent.get(); legs && legs->isActiveAndEnabled() && !InFormation()) legs->ResetPath();
+    if (NavMeshAgent* legs = agent.get(); legs && legs->IsLive() && !InFormation()) legs->ResetPath();
 }
 
 bool TacticalAgent::InFormation() const {
@@ -175,7 +175,7 @@ void TacticalAgent::OnFrame() {
     const bool inReach = math::Distance(eye, aim) <= attackRange &&
                          kt::CanSee(eye, gameObject(), *t, attackRange, static_cast<LayerMask>(sightMask));
     NavMeshAgent* legs = agent.get();
-    const bool mayWalk = chaseTarget && legs && legs->isActiveAndEnabled() && !InFormation();
+    const bool mayWalk = chaseTarget && legs && legs->IsLive() && !InFormation();
     if (!inReach) {
         if (mayWalk && Time::time() >= nextPathTime_) {
             nextPathTime_ = Time::time() + repathInterval;
@@ -204,7 +204,7 @@ GameObject* TacticalAgent::FireBullet() {
         b->SetTarget(homingBullets ? t : nullptr);
     }
     if (fireSound)
-        if (AudioSource* s = gameObject().Find<AudioSource>()) s->PlayOneShot(fireSound);
+        if (AudioSource* s = gameObject().Find<AudioSource>()) s->PlayOnce(fireSound);
     return bullet;
 }
 
@@ -257,7 +257,7 @@ void TacticalFollower::Follow(TacticalSquadLeader* squadLeader, Vec3 offset) {
 
 bool TacticalFollower::following() const {
     const TacticalSquadLeader* l = leader.get();
-    return l && l->isActiveAndEnabled() && enabled();
+    return l && l->IsLive() && enabled();
 }
 
 Vec3 TacticalFollower::SlotPosition() const {
@@ -271,7 +271,7 @@ void TacticalFollower::OnFrame() {
     if (!following()) return;
     if (!agent) agent = gameObject().Find<NavMeshAgent>();
     NavMeshAgent* legs = agent.get();
-    if (!legs || !legs->isActiveAndEnabled() || Time::time() < nextPathTime_) return;
+    if (!legs || !legs->IsLive() || Time::time() < nextPathTime_) return;
     nextPathTime_ = Time::time() + repathInterval;
     const Vec3 slot = SlotPosition();
     if (math::Distance(slot, lastDestination_) < slotTolerance) return;

@@ -112,7 +112,7 @@ void SplineMover::Advance(float distance) {
     const uint64_t serial = serial_;
     // A lap's worth of arrivals at most, so zero-length legs cannot spin.
     for (int guard = Count() + 2; guard > 0; --guard) {
-        if (!moving_ || paused_ || serial != serial_ || !isActiveAndEnabled()) return;
+        if (!moving_ || paused_ || serial != serial_ || !IsLive()) return;
         float remaining = legLengths_.back() - legTravelled_;
         Vec3 direction(0);
         if (distance < remaining) {
