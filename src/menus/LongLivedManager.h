@@ -27,9 +27,8 @@ bool Claim(T& self, SessionStatic<bool>& created, SessionStatic<Ref<T>>& instanc
     return true;
 }
 
-// Active once the load in progress is done: a load activates its root
-// objects one after another, so while an earlier object is being created
-// a later one is not active yet, though it is switched on in the content.
+// Switched on all the way up its hierarchy: counts a copy whose object is
+// being built or activated right now, which is not active yet.
 inline bool SwitchedOn(const GameObject& object) {
     for (const Transform* t = &object.transform(); t; t = t->parent())
         if (!t->gameObject().activeSelf()) return false;
