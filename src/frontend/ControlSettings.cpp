@@ -1,5 +1,7 @@
 #include "frontend/ControlSettings.h"
 
+#include "platform/input/InputBindings.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -28,27 +30,17 @@ const std::vector<std::string>& ControlSettings::KeysOf(const std::string& actio
 
 ControlSettings DefaultControls() {
     ControlSettings s;
+    // The movement keys drive the move stick; every named button starts with
+    // the engine's own binding, so the window and a headless run agree.
     s.bindings = {
         {"Move Forward", {"w", "up"}},
         {"Move Back", {"s", "down"}},
         {"Move Left", {"a", "left"}},
         {"Move Right", {"d", "right"}},
-        {"Fire", {"mouse 0", "left ctrl", "pad right shoulder"}},
-        {"Zoom", {"mouse 1", "pad left shoulder"}},
-        {"Reload", {"r", "pad x"}},
-        {"Jump", {"space", "pad a"}},
-        {"Crouch", {"c", "pad left stick"}},
-        {"Use", {"e", "pad right stick"}},
-        {"Select Next Weapon", {"q", "pad dpad right"}},
-        {"Grenade", {"g", "pad dpad up"}},
-        {"Rocket", {"l", "pad dpad left"}},
-        {"Fire Mode", {"b", "pad y"}},
-        {"Prone", {"z", "pad b"}},
-        {"Pause", {"escape", "pad start"}},
-        {"Submit", {"enter"}},
-        {"Cancel", {"escape", "pad back"}},
-        {"Full Screen", {"f11"}},
     };
+    const InputBindings engineDefaults;
+    for (const ButtonBinding& b : engineDefaults.buttons()) s.bindings.push_back({b.name, b.keys});
+    s.bindings.push_back({"Full Screen", {"f11"}});
     return s;
 }
 
