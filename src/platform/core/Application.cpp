@@ -93,8 +93,21 @@ void Application::ResetForSession() {
     s.height = 720;
 }
 
+namespace {
+// Openers run on their own; the finished ones are collected at the next
+// open so they do not linger as zombies.
+std::vector<pid_t>& RunningOpeners() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+void ReapFinishedOpeners() {
+    std::erase_if(RunningOpeners(), [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+}  // namespace
+
 bool OpenWithSystemOpener(const std::string& url) {
     if (!Application::IsAllowedURL(url)) return false;
+    ReapFinishedOpeners();
     pid_t pid = 0;
     std::string prog = "xdg-open";
     char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -103,7 +116,8 @@ bool OpenWithSystemOpener(const std::string& url) {
         LogWarning("Could not start the system opener for \"" + url + "\"");
         return false;
     }
-    return true;  // the opener runs on its own; it is reaped by the SIGCHLD default
+    RunningOpeners().push_back(pid);
+    return true;
 }
 
 }  // namespace sortie
