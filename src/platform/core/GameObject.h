@@ -35,6 +35,9 @@ public:
     void SetActive(bool active);
     bool HasTag(std::string_view t) const { return tag == t; }
     Scene* scene() const { return scene_; }
+    // The top-most object of this object's hierarchy (itself when it has no parent).
+    GameObject& root() { return transform_.root()->gameObject(); }
+    const GameObject& root() const { return transform_.root()->gameObject(); }
 
     // --- components ---
     template <class T, class... Args>

@@ -105,6 +105,12 @@ Transform* Transform::root() {
     return t;
 }
 
+const Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* p = this; p; p = p->parent_)
         if (p == ancestor) return true;

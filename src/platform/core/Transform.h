@@ -66,6 +66,7 @@ public:
     // Depth-first search of every descendant by name.
     Transform* FindDeep(std::string_view name) const;
     Transform* root();
+    const Transform* root() const;
     bool IsChildOf(const Transform* ancestor) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

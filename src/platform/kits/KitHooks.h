@@ -6,12 +6,12 @@
 // (and a test can install a recording implementation).
 #include <string>
 
+#include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
 namespace sortie {
 
-class GameObject;
 class Collider;
 
 // One hit of a shot or an explosion on one collider.
@@ -25,6 +25,20 @@ struct KitHit {
     Ref<GameObject> shooter;
     bool explosion = false;
     bool melee = false;
+
+    // A shot (bullet, arrow, hitscan ray) that struck `target`.
+    static KitHit Shot(GameObject* target, Collider* collider, float damage, Vec3 point, Vec3 direction,
+                       Vec3 shooterPosition, GameObject* shooter) {
+        KitHit h;
+        h.object = target;
+        h.collider = collider;
+        h.damage = damage;
+        h.point = point;
+        h.direction = direction;
+        h.shooterPosition = shooterPosition;
+        h.shooter = shooter;
+        return h;
+    }
 };
 
 class KitHooks {

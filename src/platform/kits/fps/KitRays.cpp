@@ -15,10 +15,4 @@ std::optional<RaycastHit> KitRaycast(Vec3 origin, Vec3 direction, float range, L
     return std::nullopt;
 }
 
-GameObject& KitRootOf(GameObject& object) {
-    Transform* t = &object.transform();
-    while (t->parent()) t = t->parent();
-    return t->gameObject();
-}
-
 }  // namespace sortie

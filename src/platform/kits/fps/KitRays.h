@@ -13,7 +13,4 @@ class GameObject;
 std::optional<RaycastHit> KitRaycast(Vec3 origin, Vec3 direction, float range, LayerMask mask,
                                      const GameObject* ignoreRoot);
 
-// The root of an object's hierarchy.
-GameObject& KitRootOf(GameObject& object);
-
 }  // namespace sortie

@@ -127,20 +127,13 @@ bool KitFirearm::Fire() {
 
 void KitFirearm::Shoot() {
     const Transform& eye = camera_ ? camera_->transform() : transform();
-    GameObject* shooter = player_ ? &player_->gameObject() : &KitRootOf(gameObject());
+    GameObject* shooter = player_ ? &player_->gameObject() : &gameObject().root();
     const Vec3 origin = eye.position();
     for (int i = 0; i < std::max(1, pellets); ++i) {
         const Vec3 direction = SpreadDirection(eye);
         auto hit = KitRaycast(origin, direction, range, static_cast<LayerMask>(hitMask), shooter);
         if (!hit || !hit->gameObject) continue;
-        KitHit h;
-        h.object = hit->gameObject;
-        h.collider = hit->collider.get();
-        h.damage = damage;
-        h.point = hit->point;
-        h.direction = direction;
-        h.shooterPosition = origin;
-        h.shooter = shooter;
+        KitHit h = KitHit::Shot(hit->gameObject.get(), hit->collider.get(), damage, hit->point, direction, origin, shooter);
         h.melee = melee;
         Ref<RigidBody> body = hit->rigidbody;
         DeliverKitHit(h);

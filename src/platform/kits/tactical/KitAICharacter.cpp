@@ -170,18 +170,10 @@ void KitAICharacter::Shoot() {
     if (fireSound)
         if (AudioSource* s = gameObject().Find<AudioSource>()) s->PlayOnce(fireSound);
 
-    GameObject& self = kt::RootOf(gameObject());
+    GameObject& self = gameObject().root();
     auto hit = kt::FirstHit(origin, direction, range * 1.5f, 0, static_cast<LayerMask>(hitMask), &self);
     if (!hit || !hit->gameObject) return;
-    KitHit h;
-    h.object = hit->gameObject;
-    h.collider = hit->collider.get();
-    h.damage = damage;
-    h.point = hit->point;
-    h.direction = direction;
-    h.shooterPosition = origin;
-    h.shooter = &self;
-    DeliverKitHit(h);
+    DeliverKitHit(KitHit::Shot(hit->gameObject.get(), hit->collider.get(), damage, hit->point, direction, origin, &self));
 }
 
 void KitAICharacter::FlashMuzzle() {

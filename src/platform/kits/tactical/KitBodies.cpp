@@ -55,15 +55,8 @@ void KitArrow::OnCollisionEnter(const Collision& collision) {
 
     Ref<KitArrow> self(this);
     Ref<GameObject> target(struck);
-    KitHit h;
-    h.object = struck;
-    h.collider = collision.collider.get();
-    h.damage = damage;
-    h.point = point;
-    h.direction = direction;
-    h.shooterPosition = shooter ? shooter->transform().position() : point - direction;
-    h.shooter = shooter;
-    DeliverKitHit(h);
+    DeliverKitHit(KitHit::Shot(struck, collision.collider.get(), damage, point, direction,
+                               shooter ? shooter->transform().position() : point - direction, shooter.get()));
     if (self && target) StickInto(*target, point, direction);
 }
 

@@ -43,7 +43,7 @@ bool CanSee(Vec3 eye, const GameObject& viewer, const GameObject& target, float 
     const float distance = glm::length(to);
     if (distance > maxDistance) return false;
     if (distance < 1e-4f) return true;
-    const GameObject& viewerRoot = RootOf(viewer);
+    const GameObject& viewerRoot = viewer.root();
     auto hit = FirstHit(eye, to / distance, distance + 0.5f, 0, mask, &viewerRoot);
     return !hit || Within(hit->gameObject.get(), &target);
 }
@@ -57,18 +57,6 @@ Vec3 Scatter(Vec3 direction, float maxDegrees) {
     const float angle = maxDegrees * std::sqrt(Random::Value()) * math::kDeg2Rad;
     const float turn = Random::Range(0.0f, 2 * math::kPi);
     return math::Normalized(forward + (side * std::cos(turn) + up * std::sin(turn)) * std::tan(angle));
-}
-
-GameObject& RootOf(GameObject& object) {
-    Transform* t = &object.transform();
-    while (t->parent()) t = t->parent();
-    return t->gameObject();
-}
-
-const GameObject& RootOf(const GameObject& object) {
-    const Transform* t = &object.transform();
-    while (t->parent()) t = t->parent();
-    return t->gameObject();
 }
 
 bool IsDead(const GameObject& target) {

@@ -31,10 +31,6 @@ bool CanSee(Vec3 eye, const GameObject& viewer, const GameObject& target, float 
 // evenly over the cone.
 Vec3 Scatter(Vec3 direction, float maxDegrees);
 
-// The root of the object's hierarchy.
-GameObject& RootOf(GameObject& object);
-const GameObject& RootOf(const GameObject& object);
-
 // The target is a kit character or the kit player that has died.
 bool IsDead(const GameObject& target);
 

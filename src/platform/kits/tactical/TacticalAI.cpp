@@ -200,7 +200,7 @@ GameObject* TacticalAgent::FireBullet() {
     ++shotsFired_;
     if (TacticalBullet* b = bullet->Find<TacticalBullet>()) {
         b->SetDamage(bulletDamage);
-        b->SetShooter(&kt::RootOf(gameObject()));
+        b->SetShooter(&gameObject().root());
         b->SetTarget(homingBullets ? t : nullptr);
     }
     if (fireSound)

@@ -85,14 +85,8 @@ void TacticalBullet::OnTriggerEnter(Collider& other) {
 void TacticalBullet::Strike(GameObject& object, Collider* collider, Vec3 point) {
     flying_ = false;
     Ref<TacticalBullet> self(this);
-    KitHit h;
-    h.object = &object;
-    h.collider = collider;
-    h.damage = damage;
-    h.point = point;
-    h.direction = transform().forward();
-    h.shooterPosition = shooter_ ? shooter_->transform().position() : origin_;
-    h.shooter = shooter_;
+    const KitHit h = KitHit::Shot(&object, collider, damage, point, transform().forward(),
+                                  shooter_ ? shooter_->transform().position() : origin_, shooter_.get());
     DeliverKitHit(h);
     if (!self) return;
     if (impactEffect) Engine::Current().Spawn(impactEffect, point, math::LookRotation(-h.direction));
