@@ -4,6 +4,8 @@
 // scratch folders for stores and scenes that must outlive one session.
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,32 +63,7 @@ struct MenusTest : ::testing::Test {
     NullAudioBackend& recorder() { return *engine.Service<AudioWorld>().recorder(); }
 };
 
-// A directory removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sortie-menus-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-    void Write(const std::string& relativePath, const std::string& text) const {
-        std::filesystem::path p = path_ / relativePath;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p) << text;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchDir = sortie::testing::TempDir;
 
 // Opens the file store at `path` as the session's store; false (and a test
 // failure) if it cannot be opened.

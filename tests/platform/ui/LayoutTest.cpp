@@ -1,6 +1,5 @@
 // Rectangles from anchors, pivots and sizes; canvas scaling; placed screens;
 // size-change notices.
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UITestDriver.h"
 #include "UITestSupport.h"
+#include "support/TempDir.h"
 
 using namespace sortie;
 using namespace sortie::ui_test;
@@ -140,11 +140,8 @@ namespace {
 
 // A content folder holding one screen template, removed afterwards.
 struct ScreenContent {
-    // Unique per process: the test runner runs test processes side by side.
-    std::filesystem::path root = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "sortie-ui-XXXXXX").string();
-        return std::filesystem::path(mkdtemp(tmpl.data()));
-    }();
+    sortie::testing::TempDir dir{"sortie-ui"};
+    std::filesystem::path root = dir.path();
     ScreenContent() {
         std::filesystem::create_directories(root / "resources/PrefabUI");
         std::ofstream(root / "resources/PrefabUI/Popup.json") << R"({"objects": [
@@ -166,10 +163,6 @@ struct ScreenContent {
               "components": [{"type": "RectTransform"}, {"type": "CanvasGroup", "alpha": 0.5},
                              {"type": "Image", "imageType": "Filled", "fillMethod": "Radial360", "fillAmount": 0.25},
                              {"type": "Slider", "maxValue": 10, "value": 12, "wholeNumbers": true}]}]}]})";
-    }
-    ~ScreenContent() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 };
 
