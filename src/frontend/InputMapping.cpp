@@ -74,19 +74,10 @@ int MouseIndex(Uint8 button) {
 InputSource& SourceOf(Engine& engine) { return engine.Service<InputSystem>().source(); }
 
 AxisInput KeyPair(std::string negative, std::string positive) {
-    AxisInput in;
-    in.kind = AxisInput::Kind::Keys;
-    in.negativeKey = std::move(negative);
-    in.positiveKey = std::move(positive);
-    return in;
+    return AxisInput::KeyPair(std::move(negative), std::move(positive));
 }
 
-AxisInput PadStick(std::string axis) {
-    AxisInput in;
-    in.kind = AxisInput::Kind::PadAxis;
-    in.padAxis = std::move(axis);
-    return in;
-}
+AxisInput PadStick(std::string axis) { return AxisInput::Pad(std::move(axis)); }
 
 // The engine's key axes from two lists of keys, paired in order.
 AxisBinding KeyAxis(std::string name, const std::vector<std::string>& negative,

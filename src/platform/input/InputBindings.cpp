@@ -7,19 +7,9 @@ namespace sortie {
 
 namespace {
 AxisInput KeyPair(std::string negative, std::string positive) {
-    AxisInput in;
-    in.kind = AxisInput::Kind::Keys;
-    in.negativeKey = std::move(negative);
-    in.positiveKey = std::move(positive);
-    return in;
+    return AxisInput::KeyPair(std::move(negative), std::move(positive));
 }
-AxisInput Pad(std::string axis, float scale = 1) {
-    AxisInput in;
-    in.kind = AxisInput::Kind::PadAxis;
-    in.padAxis = std::move(axis);
-    in.scale = scale;
-    return in;
-}
+AxisInput Pad(std::string axis, float scale = 1) { return AxisInput::Pad(std::move(axis), scale); }
 AxisInput Mouse(AxisInput::Kind kind, float scale) {
     AxisInput in;
     in.kind = kind;

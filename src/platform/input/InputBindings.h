@@ -16,6 +16,21 @@ struct AxisInput {
     std::string padAxis;      // PadAxis: a name from KeyNames.h
     // Mouse axes: per pixel moved; wheel: per notch; pad: sign and gain.
     float scale = 1;
+
+    static AxisInput KeyPair(std::string negative, std::string positive) {
+        AxisInput in;
+        in.kind = Kind::Keys;
+        in.negativeKey = std::move(negative);
+        in.positiveKey = std::move(positive);
+        return in;
+    }
+    static AxisInput Pad(std::string axis, float scale = 1) {
+        AxisInput in;
+        in.kind = Kind::PadAxis;
+        in.padAxis = std::move(axis);
+        in.scale = scale;
+        return in;
+    }
 };
 
 struct AxisBinding {
