@@ -9,7 +9,10 @@
 
 #include "frontend/Frontend.h"
 #include "frontend/Window.h"
+#include "AdsCommand.h"
 #include "HeadlessMission.h"
+#include "ads/AdsOnMissionStatus.h"
+#include "ads/UltimatePluginManager.h"
 #include "menus/MissionManager.h"
 #include "mission/InGameController.h"
 #include "mission/MissionAutoPlay.h"
@@ -280,6 +283,7 @@ int PlayMissionInWindow(const Options& o, Engine& engine, frontend::Frontend*& o
         std::fprintf(stderr, "sortie: cannot play \"%s\" level %ld: %s\n", o.campaign.c_str(), o.level, error.c_str());
         return 2;
     }
+    if (UltimatePluginManager::Instance()) AdsOnMissionStatus::LevelLoadingAd();
     MissionManager* missions = MissionManager::Instance();
     if (!missions || !engine.LoadSceneNow(missions->GetSceneName())) return 2;
     // The HUD's tap-to-play comes with the HUD; until then the level starts at once.
@@ -332,17 +336,22 @@ int Play(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "analytics") == 0) return AnalyticsCommand(argc - 2, argv + 2);
     Options o;
     std::string error;
-    if (!ParseOptions(argc, argv, o, error)) {
-        std::fprintf(stderr, "sortie: %s\n%s", error.c_str(), kUsage);
+    std::vector<std::string> ads;
+    if (!TakeAdsOptions(argc, argv, ads, error) || !ParseOptions(argc, argv, o, error)) {
+        std::fprintf(stderr, "sortie: %s\n%s%s", error.c_str(), kUsage, kAdsUsage);
         return 2;
     }
     if (o.command == "help") {
-        std::printf("%s", kUsage);
+        std::printf("%s%s", kUsage, kAdsUsage);
         return 0;
     }
     if (o.command == "content check") return ContentCheck(o);
+    const bool interactive = !o.headless && o.frames < 0 && o.seconds < 0 && o.screenshot.empty();
+    if (!SetUpAdsAndAnalytics({o.content, ads, !o.temporaryProfile && (!o.profile.empty() || !o.headless), interactive}))
+        return 2;
     if (o.command == "play") return Play(o);
     std::fprintf(stderr, "sortie: unknown command \"%s\"\n%s", o.command.c_str(), kUsage);
     return 2;

@@ -11,8 +11,31 @@ float Time::fixedDeltaTime() { return static_cast<float>(Current().fixedDeltaTim
 float Time::realTime() { return static_cast<float>(Current().realTime); }
 float Time::unscaledDeltaTime() { return static_cast<float>(Current().realDeltaTime); }
 float Time::smoothedDeltaTime() { return static_cast<float>(Current().smoothedDeltaTime); }
-float Time::timeScale() { return static_cast<float>(Current().timeScale); }
-void Time::SetTimeScale(float scale) { Current().timeScale = scale < 0 ? 0 : scale; }
+float Time::timeScale() {
+    const Clock& c = Current();
+    return static_cast<float>(c.gameTimeHolds > 0 ? c.heldTimeScale : c.timeScale);
+}
+void Time::SetTimeScale(float scale) {
+    Clock& c = Current();
+    const double s = scale < 0 ? 0 : scale;
+    if (c.gameTimeHolds > 0)
+        c.heldTimeScale = s;
+    else
+        c.timeScale = s;
+}
+void Time::HoldGameTime() {
+    Clock& c = Current();
+    if (c.gameTimeHolds++ == 0) {
+        c.heldTimeScale = c.timeScale;
+        c.timeScale = 0;
+    }
+}
+void Time::ReleaseGameTime() {
+    Clock& c = Current();
+    if (c.gameTimeHolds == 0) return;
+    if (--c.gameTimeHolds == 0) c.timeScale = c.heldTimeScale;
+}
+bool Time::IsGameTimeHeld() { return Current().gameTimeHolds > 0; }
 uint64_t Time::frameCount() { return Current().frameCount; }
 
 RandomSource& Random::Source() { return Engine::Current().random(); }

@@ -19,6 +19,11 @@ struct Clock {
     double maximumDeltaTime = 1.0 / 3.0;  // a long hitch is played as at most this much game time
     uint64_t frameCount = 0;
     bool inPhysicsStep = false;
+    // While a full-screen overlay (an advertisement) holds game time, the
+    // clock runs at speed 0 and the speed the game asks for is kept here, to
+    // be applied when the last hold is released.
+    int gameTimeHolds = 0;
+    double heldTimeScale = 1;
 };
 
 // Static access to the current session's clock, for game code.
@@ -30,8 +35,15 @@ public:
     static float realTime();
     static float unscaledDeltaTime();
     static float smoothedDeltaTime();
+    // The game speed the game asked for (also while an overlay holds time).
     static float timeScale();
     static void SetTimeScale(float scale);
+    // Stops game time under a full-screen overlay. Every hold is released
+    // once; after the last one the clock runs at the speed the game asked
+    // for last, whether it was set before the overlay or while it was up.
+    static void HoldGameTime();
+    static void ReleaseGameTime();
+    static bool IsGameTimeHeld();
     static uint64_t frameCount();
     static Clock& Current();
 };
