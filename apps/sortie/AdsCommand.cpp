@@ -79,6 +79,11 @@ bool SetUpAdsAndAnalytics(const AdsSetUp& setUp) {
     return true;
 }
 
+void CheckAdSettingsFile(const std::string& contentRoot, std::vector<std::string>& errors) {
+    ads_sim::AdSettingsResult loaded = ads_sim::LoadAdSettingsFile(ads_sim::AdSettingsPath(contentRoot));
+    if (!loaded) errors.push_back(loaded.error);
+}
+
 int AnalyticsCommand(int argc, char** argv) {
     std::string file = analytics::DefaultAnalyticsLogPath();
     long last = 10;

@@ -21,6 +21,9 @@ struct AdsSetUp {
 // False after printing one error line.
 bool SetUpAdsAndAnalytics(const AdsSetUp& setUp);
 
+// For `sortie content check`: the ad settings file must load too.
+void CheckAdSettingsFile(const std::string& contentRoot, std::vector<std::string>& errors);
+
 // `sortie analytics [--file FILE] [--last N]`: counts per event and the last events.
 int AnalyticsCommand(int argc, char** argv);
 

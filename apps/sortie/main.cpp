@@ -195,6 +195,7 @@ int ContentCheck(const Options& o) {
     std::string root = o.content.empty() ? ContentLibrary::DefaultRoot() : o.content;
     LogSink::Instance().SetEchoToStderr(false);
     std::vector<std::string> errors = CheckContent(root);
+    CheckAdSettingsFile(root, errors);
     for (const auto& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!errors.empty()) {
         std::fprintf(stderr, "content check: %zu error(s)\n", errors.size());
