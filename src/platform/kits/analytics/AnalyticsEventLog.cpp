@@ -59,14 +59,14 @@ std::string NowUtc() {
 }  // namespace
 
 std::string EventToJsonLine(const AnalyticsEvent& e) {
-    Json j;
+    nlohmann::ordered_json j;  // time, service, event, parameters: in the order people read them
     j["time"] = e.time;
     j["service"] = e.service;
     j["event"] = e.event;
-    j["parameters"] = Json::object();
+    j["parameters"] = nlohmann::ordered_json::object();
     for (const auto& [k, v] : e.parameters) j["parameters"][k] = v;
     // Invalid UTF-8 in a name is replaced rather than refused: an event is never lost for it.
-    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool EventFromJsonLine(const std::string& line, AnalyticsEvent& out) {
