@@ -14,7 +14,10 @@
 #include "platform/kits/ads/TestAdScreen.h"
 #include "platform/kits/audience/AudienceNetwork.h"
 #include "platform/kits/mobileservices/AdsService.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UITestDriver.h"
 
 namespace sortie::ads_sim {
 namespace {
@@ -221,6 +224,25 @@ TEST_F(AdSimulationTest, TheScreenCountsDownAndACloseBeforeTheEndIsASkip) {
     session.Step(0.1);
     EXPECT_EQ(endings.back(), AdEnding::Finished);
     EXPECT_EQ(session.FindByName("TestAdvertisement"), nullptr);
+    SetPersonWatching(false);
+}
+
+TEST_F(AdSimulationTest, AClickOnTheCloseButtonEndsTheAd) {
+    SetPersonWatching(true);
+    AdSettings s = TestAdSettings();
+    s.outcome = AdOutcome::Watch;
+    InstallAdSettings(s);
+    Engine session(RealContent());
+    std::vector<AdEnding> endings;
+    Simulation().ShowFullScreen("EngineAds", FullScreenKind::Rewarded, {nullptr, [&](AdEnding e) { endings.push_back(e); }});
+    session.Step(0.1);
+    UITestDriver ui(session);
+    Button* close = ui.FindButton("CloseButton");
+    ASSERT_NE(close, nullptr);
+    ui.ClickAt(close->rectTransform()->ScreenRect().center());  // the ad, button and all, is gone after it
+    session.Step(0.1);
+    EXPECT_EQ(endings, (std::vector<AdEnding>{AdEnding::Skipped}));
+    EXPECT_FALSE(Time::IsGameTimeHeld());
     SetPersonWatching(false);
 }
 
