@@ -113,6 +113,12 @@ void Facebook_MobileAds::ChangePosition() {
     }
 }
 
+void Facebook_MobileAds::OnFrame() {
+    if (!adView || Screen::Version() == screenVersion_) return;
+    screenVersion_ = Screen::Version();
+    OnRectSizeChanged();
+}
+
 void Facebook_MobileAds::OnRectSizeChanged() {
     if (!adView) return;
     const ScreenOrientation now = Screen::orientation();

@@ -67,10 +67,16 @@ public:
 
     void OnCreated() override;
     void OnFirstFrame() override;
+    // The screen changed size (a rotation): the banner is placed again.
     void OnRectSizeChanged() override;
     void OnDestroyed() override;
+    // Watches the screen's size while a banner exists; the manager has no
+    // rectangle of its own, so the UI would not tell it (and laying one out
+    // every frame would cost more than this check).
+    void OnFrame() override;
 
 private:
+    uint64_t screenVersion_ = 0;
     void ShowLoadedRewardedVideo();
 };
 

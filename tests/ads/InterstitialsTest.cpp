@@ -194,7 +194,7 @@ TEST_F(AdsTest, AnAudienceBannerShowsAtOffset100ThenFollowsItsPositionAfterARota
     ASSERT_TRUE(audience().adView);
     EXPECT_EQ(audience().adView->Placement(), "offset 100");
     Screen::SetSize(720, 1280);
-    audience().OnRectSizeChanged();
+    engine->Step(0.05);
     EXPECT_EQ(audience().adView->Placement(), "bottom");
     audience().ChangePosition();
     EXPECT_EQ(audience().adView->Placement(), "offset 100");

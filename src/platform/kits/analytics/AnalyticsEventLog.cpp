@@ -189,7 +189,7 @@ void AnalyticsEventLog::Append(AnalyticsEvent event) {
         CompactIfOver(line.size());
         if (fd_ >= 0 && WriteAll(fd_, line.data(), line.size())) size_ += line.size();
     }
-    if (recent_.size() >= kRecent) recent_.erase(recent_.begin());
+    if (recent_.size() >= kRecent) recent_.pop_front();
     recent_.push_back(std::move(event));
 }
 

@@ -10,6 +10,7 @@
 // opened, and the file is kept under its size bound by rewriting the newest
 // half into a new file that replaces the old one in one rename.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ public:
 
     void Append(AnalyticsEvent event);
     // The latest events of this run (at most 256).
-    const std::vector<AnalyticsEvent>& Recent() const { return recent_; }
+    const std::deque<AnalyticsEvent>& Recent() const { return recent_; }
     uint64_t appended() const { return appended_; }
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
@@ -60,7 +61,7 @@ private:
     uint64_t size_ = 0;
     uint64_t appended_ = 0;
     std::string error_;
-    std::vector<AnalyticsEvent> recent_;
+    std::deque<AnalyticsEvent> recent_;
 };
 
 // $XDG_STATE_HOME/sortie/analytics.jsonl, or ~/.local/state/sortie/analytics.jsonl;
