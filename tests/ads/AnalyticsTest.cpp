@@ -2,6 +2,7 @@
 // and parameters the game's analytics expect.
 #include "AdsTestSupport.h"
 
+#include "mission/MissionAutoPlay.h"
 #include "platform/kits/analytics/AnalyticsEventLog.h"
 
 namespace sortie::ads_test {
@@ -48,6 +49,31 @@ TEST_F(AdsTest, TheHubIsFoundByTheMissionAndIsTheOnlyOne) {
     Run(0.1);
     EXPECT_EQ(engine->FindAllInScene<UltimatePluginManager>().size(), 1u) << "a later copy goes at creation";
     EXPECT_EQ(LogSink::Instance().Count("UltimatePlugin"), 2) << "both copies say so";
+}
+
+// The gameplay scene carries the ad managers: a mission played to its end
+// sends its start, screen and completion events through the hub.
+TEST_F(AdsTest, AMissionInTheGameplaySceneReportsThroughTheHub) {
+    engine.reset();
+    InstallPreferences(PreferenceStore::OpenInMemory());
+    analytics::InstallAnalyticsLog(nullptr);
+    engine = std::make_unique<Engine>(RealContent());
+    MissionRunSettings run;
+    run.campaign = "Mission 1";
+    run.level = 2;
+    MissionRunResult result = PlayMissionAutomatically(*engine, run, nullptr);
+    ASSERT_TRUE(result.ran()) << result.error;
+    ASSERT_TRUE(result.completed);
+    std::vector<std::string> lines;
+    for (const auto& e : analytics::InstalledAnalyticsLog().Recent()) lines.push_back(Line(e));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "engine screen_visit screen_name=InGameScreen",
+                         "eventlog Mission 1 lvl Start 2",
+                         "engine level_complete level_index=2",
+                         "engine Mission 1 3=Completed",
+                         "eventlog LevelProgression Mission 1_Completed=2",
+                         "eventlog Mission 1 lvl Completed 2",
+                     }));
 }
 
 }  // namespace
