@@ -2,6 +2,7 @@
 
 #include "ads/CustomAdsController.h"
 #include "ads/Facebook_MobileAds.h"
+#include "ads/MissionAdsBridge.h"
 #include "ads/MobileAdsManager.h"
 #include "ads/RewardScreens.h"
 #include "menus/GenericPopUp.h"
@@ -43,6 +44,7 @@ constexpr int kVideoGrenades = 3;
 constexpr int kVideoMediKits = 1;
 
 void PayGrenades(int amount) {
+    if (mission_ads::GiveGrenadesToCatalogue(amount)) return;
     if (GrenadeStock* stock = mission_peers::Find<GrenadeStock>()) {
         stock->GiveGrenade(amount);
         return;
@@ -74,7 +76,7 @@ void ReportPaid(const std::string& key, const std::string& what) {
 UltimatePluginManager* UltimatePluginManager::Instance() { return longlived::Find(_Instance); }
 
 void UltimatePluginManager::OnCreated() {
-    longlived::Claim(*this, isCreated, _Instance);
+    if (longlived::Claim(*this, isCreated, _Instance)) mission_ads::AttachToHub(gameObject());
     Log("UltimatePlugin");
 }
 
@@ -130,7 +132,8 @@ void UltimatePluginManager::OnVideoComplete(const std::string& rewardKey) {
     if (rewardKey == "MediKit") {
         PayMediKits(kVideoMediKits);
         ReportPaid(rewardKey, "1 medikit");
-        Refresh<RewardSuccessScreen>([](RewardSuccessScreen& s) { s.ShowRewardSecuessPopUp(); });
+        if (!mission_ads::ShowInGameRewardSuccess())
+            Refresh<RewardSuccessScreen>([](RewardSuccessScreen& s) { s.ShowRewardSecuessPopUp(); });
     } else if (rewardKey == "FreeCash" || rewardKey == "FreeCash200") {
         PayCash(kVideoCash);
         ReportPaid(rewardKey, "200 cash");
@@ -139,11 +142,13 @@ void UltimatePluginManager::OnVideoComplete(const std::string& rewardKey) {
     } else if (rewardKey == "Grenade") {
         PayGrenades(kVideoGrenades);
         ReportPaid(rewardKey, "3 grenades");
-        Refresh<GrenadeVideoOffer>([](GrenadeVideoOffer& s) { s.OpenVideoSuccessful(); });
+        if (!mission_ads::OpenGrenadeOfferSuccess())
+            Refresh<GrenadeVideoOffer>([](GrenadeVideoOffer& s) { s.OpenVideoSuccessful(); });
     } else if (rewardKey == "WatchVideoForGranades") {
         PayGrenades(kVideoGrenades);
         ReportPaid(rewardKey, "3 grenades");
-        Refresh<RewardSuccessScreen>([](RewardSuccessScreen& s) { s.ShowRewardSecuessPopUp(); });
+        if (!mission_ads::ShowInGameRewardSuccess())
+            Refresh<RewardSuccessScreen>([](RewardSuccessScreen& s) { s.ShowRewardSecuessPopUp(); });
     } else if (rewardKey == "StoreCoins") {
         PayCash(kStoreVideoCash);
         ReportPaid(rewardKey, "100 cash");
