@@ -22,6 +22,7 @@ bool OpenMissionProfile(const HeadlessMissionOptions& o) {
         std::fprintf(stderr, "sortie: cannot open the player's profile: %s\n", opened.error.c_str());
         return false;
     }
+    if (!opened.warning.empty()) std::fprintf(stderr, "sortie: %s\n", opened.warning.c_str());
     InstallPreferences(std::move(opened.store));
     return true;
 }

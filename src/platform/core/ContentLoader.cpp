@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/WorldLimits.h"
 
 namespace sortie {
 
@@ -19,7 +20,19 @@ const std::set<std::string, std::less<>> kOverrideKeys = {"name", "tag", "layer"
 
 std::string Join(const std::string& path, std::string_view key) { return reflection_detail::JoinPath(path, key); }
 std::string Join(const std::string& path, size_t i) { return reflection_detail::JoinPath(path, i); }
+
+// An object's scale: a level is built of metre-sized pieces scaled up, never
+// beyond the level itself.
+constexpr double kMaxScale = kMaxWorldExtent;
 }  // namespace
+
+bool ContentLoader::WithinWorld(const Json& v, const std::string& path, double limit) {
+    std::string where;
+    std::string bad = reflection_detail::OutOfRange(v, -limit, limit, path, where);
+    if (bad.empty()) return true;
+    Error(where, bad);
+    return false;
+}
 
 ContentLoader::ContentLoader(Engine& engine, ContentLibrary& library) : engine_(engine), library_(library) {}
 
@@ -206,7 +219,7 @@ void ContentLoader::ReadPlacement(const Json& obj, const std::string& path, Game
     if (obj.contains("position")) {
         Vec3 p{0};
         FieldCodec<Vec3>::Read(p, obj["position"], *this, Join(path, "position"));
-        if (Failed()) return;
+        if (Failed() || !WithinWorld(obj["position"], Join(path, "position"), kMaxWorldExtent)) return;
         o.transform().SetLocalPosition(p);
     }
     if (obj.contains("rotation")) {
@@ -218,7 +231,7 @@ void ContentLoader::ReadPlacement(const Json& obj, const std::string& path, Game
     if (obj.contains("scale")) {
         Vec3 s{1};
         FieldCodec<Vec3>::Read(s, obj["scale"], *this, Join(path, "scale"));
-        if (Failed()) return;
+        if (Failed() || !WithinWorld(obj["scale"], Join(path, "scale"), kMaxScale)) return;
         o.transform().SetLocalScale(s);
     }
 }
