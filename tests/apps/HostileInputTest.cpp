@@ -81,6 +81,8 @@ TEST(HostileInput, EachBadContentFileGetsOneMessageFromTheCheckAndFromTheGame) {
          "content/scenes/Bad.json: /objects/0/position/1: number overflow parsing '1e309'"},
         {"a number too big for a float", R"({"objects": [{"components": [{"type": "RigidBody", "mass": 1e39}]}]})",
          "/objects/0/components/0/mass: expected a number (1e+39 is out of range for a float)"},
+        {"a position too big for a float", R"({"objects": [{"position": [0, 0, -1e39]}]})",
+         "/objects/0/position: expected an array of 3 numbers (-1e+39 is out of range for a float)"},
         {"a collider wider than any level", R"({"objects": [{"components": [{"type": "BoxCollider", "size": [1, 1e39, 1]}]}]})",
          "/objects/0/components/0/size/1: expected a number from -20000 to 20000, got 1e+39"},
         {"a wave count of INT_MIN",

@@ -117,6 +117,16 @@ std::string OutOfRange(const Json& v, double lo, double hi, const std::string& p
     return {};
 }
 
+std::string ExpectedNumbers(const Json& v, const std::string& describe) {
+    std::string message = "expected " + describe;
+    if (!v.is_array()) return message;
+    for (const Json& e : v) {
+        float ignored;
+        if (e.is_number() && !ReadFloat(e, ignored)) return message + " (" + e.dump() + " is out of range for a float)";
+    }
+    return message;
+}
+
 std::string RangeText(double lo, double hi) {
     auto text = [](double d) {
         Json j = d;
@@ -186,7 +196,7 @@ void FieldCodec<Color>::Read(Color& out, const Json& v, LoadContext& ctx, const 
         out = Color(f[0], f[1], f[2], f[3]);
         return;
     }
-    ctx.Error(path, "expected " + Describe());
+    ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
 }
 
 void FieldCodec<Ref<GameObject>>::Read(Ref<GameObject>& out, const Json& v, LoadContext& ctx, const std::string& path) {

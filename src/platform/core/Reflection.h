@@ -204,6 +204,8 @@ bool ReadInt(const Json& v, int& out);
 // otherwise the message, with `where` set to the offending value's path.
 std::string OutOfRange(const Json& v, double lo, double hi, const std::string& path, std::string& where);
 std::string RangeText(double lo, double hi);  // "a number from 0 up"
+// "expected <describe>", saying which number a float cannot hold when that is why.
+std::string ExpectedNumbers(const Json& v, const std::string& describe);
 }  // namespace reflection_detail
 
 template <>
@@ -278,7 +280,7 @@ struct FieldCodec<Vec2> {
     static std::string Describe() { return "an array of 2 numbers"; }
     static void Read(Vec2& out, const Json& v, LoadContext& ctx, const std::string& path) {
         float f[2];
-        if (!reflection_detail::ReadNumberArray(v, f, 2)) return ctx.Error(path, "expected " + Describe());
+        if (!reflection_detail::ReadNumberArray(v, f, 2)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
         out = Vec2(f[0], f[1]);
     }
 };
@@ -288,7 +290,7 @@ struct FieldCodec<Vec3> {
     static std::string Describe() { return "an array of 3 numbers"; }
     static void Read(Vec3& out, const Json& v, LoadContext& ctx, const std::string& path) {
         float f[3];
-        if (!reflection_detail::ReadNumberArray(v, f, 3)) return ctx.Error(path, "expected " + Describe());
+        if (!reflection_detail::ReadNumberArray(v, f, 3)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
         out = Vec3(f[0], f[1], f[2]);
     }
 };
@@ -298,7 +300,7 @@ struct FieldCodec<Vec4> {
     static std::string Describe() { return "an array of 4 numbers"; }
     static void Read(Vec4& out, const Json& v, LoadContext& ctx, const std::string& path) {
         float f[4];
-        if (!reflection_detail::ReadNumberArray(v, f, 4)) return ctx.Error(path, "expected " + Describe());
+        if (!reflection_detail::ReadNumberArray(v, f, 4)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
         out = Vec4(f[0], f[1], f[2], f[3]);
     }
 };
@@ -309,7 +311,7 @@ struct FieldCodec<Quat> {
     static std::string Describe() { return "an array of 3 angles in degrees"; }
     static void Read(Quat& out, const Json& v, LoadContext& ctx, const std::string& path) {
         float f[3];
-        if (!reflection_detail::ReadNumberArray(v, f, 3)) return ctx.Error(path, "expected " + Describe());
+        if (!reflection_detail::ReadNumberArray(v, f, 3)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
         out = math::Euler(Vec3(f[0], f[1], f[2]));
     }
 };
@@ -370,7 +372,7 @@ struct FieldCodec<std::vector<float>> {
         r.reserve(v.size());
         for (const auto& e : v) {
             float f = 0;
-            if (!reflection_detail::ReadFloat(e, f)) return ctx.Error(path, "expected " + Describe());
+            if (!reflection_detail::ReadFloat(e, f)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
             r.push_back(f);
         }
         out = std::move(r);
