@@ -279,7 +279,8 @@ int PlayMissionInWindow(const Options& o, Engine& engine, frontend::Frontend*& o
                         std::unique_ptr<frontend::Frontend>& window) {
     std::string error;
     if (!SelectMissionLevel(engine, o.campaign, static_cast<int>(o.level), error)) {
-        std::fprintf(stderr, "sortie: cannot play \"%s\" level %ld: %s\n", o.campaign.c_str(), o.level, error.c_str());
+        std::fprintf(stderr, "sortie: cannot play \"%s\" level %ld: %s\n", Printable(o.campaign).c_str(), o.level,
+                     Printable(error, 1000).c_str());
         return 2;
     }
     MissionManager* missions = MissionManager::Instance();

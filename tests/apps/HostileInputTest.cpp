@@ -105,6 +105,8 @@ TEST(HostileInput, EachBadContentFileGetsOneMessageFromTheCheckAndFromTheGame) {
          "buttonClickClip: bad asset path \"" + std::string(200, 'a') + "...\""},
         {"control characters in a name", R"({"objects": [{"template": "x\u001b[2J\ny"}]})",
          "missing template \"x\\x1b[2J\\ny\""},
+        {"control characters in a key", R"({"objects": [{"na\u0007me": "x"}]})",
+         "/objects/0/na\\x07me: unknown key \"na\\x07me\" of an object"},
         {"a whole number too big for an int", R"({"objects": [{"layer": 18446744073709551615}]})",
          "/objects/0/layer: expected a layer number 0 ... 31"},
     };
@@ -178,6 +180,7 @@ TEST(HostileInput, EachBadArgumentIsRefusedWithTheOptionsName) {
         {"play --scene " + Quote("bad\x1b[31m") + " --headless --temporary-profile", 1,
          "scene \"bad\\x1b[31m\" not found (no "},
         {Quote("--x\ny"), 2, "unknown option \"--x\\ny\""},
+        {"play --headless --campaign " + Quote("M\x1b[1") + " --level 1", 2, "cannot play \"M\\x1b[1\" level 1: "},
         {"content check --content " + longText, 2, "no content folder (a folder with scenes/) found; looked in aaa"},
         {"content check --content /nonexistent", 2,
          "no content folder (a folder with scenes/) found; looked in /nonexistent"},

@@ -40,7 +40,7 @@ class AssetLoadContext final : public LoadContext {
 public:
     AssetLoadContext(ContentLibrary& lib, std::string file) : lib_(lib), file_(std::move(file)) {}
     void Error(const std::string& path, const std::string& message) override {
-        if (error_.empty()) error_ = file_ + ": " + (path.empty() ? "/" : path) + ": " + message;
+        if (error_.empty()) error_ = file_ + ": " + Printable(path.empty() ? "/" : path, 400) + ": " + Printable(message, 1000);
     }
     bool Failed() const override { return !error_.empty(); }
     void AddFixup(std::function<void(LoadContext&)>) override {

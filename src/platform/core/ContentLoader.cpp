@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/WorldLimits.h"
 
 namespace sortie {
@@ -39,7 +40,9 @@ ContentLoader::ContentLoader(Engine& engine, ContentLibrary& library) : engine_(
 void ContentLoader::Error(const std::string& path, const std::string& message) {
     if (!error_.empty()) return;
     const FileFrame* f = files_.empty() ? nullptr : &files_.back();
-    error_ = (f ? f->displayPath : std::string("content")) + ": " + (path.empty() ? "/" : path) + ": " + message;
+    // Keys and names in the message come from the file: shown escaped and cut.
+    error_ = (f ? f->displayPath : std::string("content")) + ": " + Printable(path.empty() ? "/" : path, 400) + ": " +
+             Printable(message, 1000);
     if (f && !f->instanceAt.empty()) error_ += " (in the template instance at " + f->instanceAt + ")";
 }
 
