@@ -135,6 +135,24 @@ TEST(HostileInput, EachBadContentFileGetsOneMessageFromTheCheckAndFromTheGame) {
     }
 }
 
+TEST(HostileInput, TemplatesThatMultiplyAreStoppedAtAnObjectCount) {
+    TempDir content;
+    // Each level places ten of the next: a million objects from six small files.
+    for (int level = 0; level < 6; ++level) {
+        std::string children;
+        for (int i = 0; i < 10; ++i) children += std::string(i ? ", " : "") + "{\"template\": \"L" + std::to_string(level + 1) + "\"}";
+        content.Write("resources/L" + std::to_string(level) + ".json",
+                      "{\"objects\": [{\"children\": [" + children + "]}]}");
+    }
+    content.Write("resources/L6.json", R"({"objects": [{"name": "Leaf"}]})");
+    content.Write("scenes/Bad.json", R"({"objects": [{"template": "L0"}]})");
+    const ProgramRun play = Sortie("play --scene Bad --headless --temporary-profile --frames 1 --content " +
+                                   Quote(content.Path()));
+    ASSERT_TRUE(play.exited) << play.output;
+    EXPECT_EQ(play.code, 1);
+    EXPECT_NE(play.output.find("more than 100000 objects in one load"), std::string::npos) << play.output;
+}
+
 TEST(HostileInput, FilesThatAreNotContentFilesAreRefusedWithoutReadingThem) {
     TempDir content;
     // Larger than any content file may be (a sparse file: no disk is used).

@@ -10,6 +10,9 @@ namespace sortie {
 
 namespace {
 constexpr int kMaxTemplateDepth = 16;
+// Templates placing templates multiply: ten instances of a template holding
+// ten of another, six deep, would be a million objects from a few small files.
+constexpr size_t kMaxObjectsPerLoad = 100'000;
 
 const std::set<std::string, std::less<>> kObjectKeys = {"id", "name", "tag", "layer", "active", "position",
                                                         "rotation", "scale", "components", "children"};
@@ -125,6 +128,11 @@ GameObject* ContentLoader::BuildObject(const Json& obj, const std::string& path,
             return nullptr;
         }
         name = obj["name"].get<std::string>();
+    }
+    if (built_.size() >= kMaxObjectsPerLoad) {
+        Error(path, "more than " + std::to_string(kMaxObjectsPerLoad) +
+                        " objects in one load (templates that place each other many times over?)");
+        return nullptr;
     }
     GameObject* o = engine_.NewForBuild(name, parent, scene);
     built_.push_back(o);
