@@ -107,6 +107,9 @@ TEST(HostileInput, EachBadContentFileGetsOneMessageFromTheCheckAndFromTheGame) {
          "missing template \"x\\x1b[2J\\ny\""},
         {"control characters in a key", R"({"objects": [{"na\u0007me": "x"}]})",
          "/objects/0/na\\x07me: unknown key \"na\\x07me\" of an object"},
+        {"a pool that preloads two billion objects",
+         R"({"objects": [{"components": [{"type": "ObjectPool", "pools": [{"name": "p", "preload": 2000000000}]}]}]})",
+         "/objects/0/components/0/pools/0/preload: expected a number from 0 to 10000, got 2000000000"},
         {"a whole number too big for an int", R"({"objects": [{"layer": 18446744073709551615}]})",
          "/objects/0/layer: expected a layer number 0 ... 31"},
     };
