@@ -5,7 +5,9 @@
 #include <cstring>
 #include <map>
 
+#include "CommandLine.h"
 #include "ads/UltimatePluginManager.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/kits/ads/AdSettings.h"
 #include "platform/kits/ads/AdSimulation.h"
@@ -86,21 +88,20 @@ void CheckAdSettingsFile(const std::string& contentRoot, std::vector<std::string
 
 int AnalyticsCommand(int argc, char** argv) {
     std::string file = analytics::DefaultAnalyticsLogPath();
-    long last = 10;
+    long long last = 10;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--file" && i + 1 < argc) {
             file = argv[++i];
         } else if (a == "--last" && i + 1 < argc) {
-            char* end = nullptr;
-            last = std::strtol(argv[++i], &end, 10);
-            if (!end || *end || last < 0 || last > 100000) {
-                std::fprintf(stderr, "sortie: --last needs a whole number from 0 to 100000, got \"%s\"\n", argv[i]);
+            std::string error;
+            if (!cli::WholeNumber("--last", argv[++i], 0, 100000, last, error)) {
+                std::fprintf(stderr, "sortie: %s\n", error.c_str());
                 return 2;
             }
         } else {
             std::fprintf(stderr, "sortie: unknown analytics option \"%s\"\nUsage: sortie analytics [--file FILE] [--last N]\n",
-                         a.c_str());
+                         Printable(a).c_str());
             return 2;
         }
     }
@@ -115,7 +116,7 @@ int AnalyticsCommand(int argc, char** argv) {
     }
     std::map<std::string, int> counts;
     for (const auto& e : log.events) ++counts[e.service + " " + e.event];
-    std::printf("%zu events in %s\n", log.events.size(), file.c_str());
+    std::printf("%zu events in %s\n", log.events.size(), Printable(file, 1000).c_str());
     if (log.badLines) std::printf("(%d line(s) that are not whole events were skipped)\n", log.badLines);
     std::printf("\nper event:\n");
     for (const auto& [name, n] : counts) std::printf("  %6d  %s\n", n, name.c_str());

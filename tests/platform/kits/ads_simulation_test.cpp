@@ -69,7 +69,8 @@ TEST(AdSettings, BadSettingsGetOneErrorNamingThePlace) {
         {"unknown provider", Edited("\"AdMob\": {", "\"AdMobb\": {"), "unknown ad network \"AdMobb\""},
         {"unknown outcome", Edited("\"outcome\": \"watch\"", "\"outcome\": \"maybe\""), "/outcome: expected"},
         {"a network left out", R"({"networks": {}})", "the ad network EngineAds is not described"},
-        {"not JSON", "{\"networks\": ", "not valid JSON"},
+        {"not JSON", "{\"networks\": ", "malformed JSON"},
+        {"control characters in a name", Edited("\"AdMob\": {", "\"Ad\\u0007Mob\": {"), "unknown ad network \"Ad\\x07Mob\""},
     };
     for (const Case& c : cases) {
         AdSettingsResult r = ParseAdSettings(c.text, "ads.json");
@@ -78,6 +79,12 @@ TEST(AdSettings, BadSettingsGetOneErrorNamingThePlace) {
         EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.what << ": one line";
         EXPECT_EQ(r.error.rfind("ads.json: ", 0), 0u) << c.what << ": names the file";
     }
+}
+
+TEST(AdSettings, AMissingFileIsOneErrorToo) {
+    AdSettingsResult r = LoadAdSettingsFile("/nonexistent/settings/ads.json");
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.error, "/nonexistent/settings/ads.json: file not found");
 }
 
 TEST(AdSettings, CommandLineAdjustments) {

@@ -2,16 +2,15 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
-#include <nlohmann/json.hpp>
+#include "platform/core/JsonFile.h"
 
 namespace sortie::ads_sim {
 
 namespace {
 
-using Json = nlohmann::json;
+// A settings file is a page of text: anything larger is not one.
+constexpr JsonLimits kSettingsLimits{256u << 10, 16, 10000};
 
 AdSettings& Installed() {
     static AdSettings settings = TestAdSettings();
@@ -65,7 +64,7 @@ bool ReadNetwork(const std::string& name, const Json& j, const std::string& at, 
         return false;
     }
     for (const auto& [key, value] : j.items()) {
-        const std::string here = at + "/" + key;
+        const std::string here = at + "/" + Printable(key);
         if (key == "fill") {
             if (!value.is_number() || !FillRateOk(value.get<double>())) {
                 error = here + ": the fill rate must be a number from 0 to 1, got " + value.dump();
@@ -94,11 +93,11 @@ bool ReadNetwork(const std::string& name, const Json& j, const std::string& at, 
                 bool known = false;
                 for (const auto& w : wanted) known = known || w == id;
                 if (!known) {
-                    error = here + "/" + id + ": " + name + " has no identifier of that name";
+                    error = here + "/" + Printable(id) + ": " + name + " has no identifier of that name";
                     return false;
                 }
                 if (!text.is_string()) {
-                    error = here + "/" + id + ": expected a string";
+                    error = here + "/" + Printable(id) + ": expected a string";
                     return false;
                 }
                 out.identifiers[id] = text.get<std::string>();
@@ -133,7 +132,7 @@ bool ReadDocument(const Json& doc, AdSettings& s, std::string& error) {
         return false;
     }
     for (const auto& [key, value] : doc.items()) {
-        const std::string at = "/" + key;
+        const std::string at = "/" + Printable(key);
         if (key == "description") continue;
         if (key == "networks") {
             if (!value.is_object()) {
@@ -142,7 +141,8 @@ bool ReadDocument(const Json& doc, AdSettings& s, std::string& error) {
             }
             for (const auto& [name, entry] : value.items()) {
                 if (!IdentifiersOf(name)) {
-                    error = at + "/" + name + ": unknown ad network \"" + name + "\" (known: " + KnownNetworkList() + ")";
+                    error = at + "/" + Printable(name) + ": unknown ad network \"" + Printable(name) + "\" (known: " +
+                            KnownNetworkList() + ")";
                     return false;
                 }
                 NetworkBehaviour b;
@@ -165,7 +165,7 @@ bool ReadDocument(const Json& doc, AdSettings& s, std::string& error) {
             }
             for (const auto& [name, address] : value.items()) {
                 if (!address.is_string()) {
-                    error = at + "/" + name + ": expected a string";
+                    error = at + "/" + Printable(name) + ": expected a string";
                     return false;
                 }
                 s.links[name] = address.get<std::string>();
@@ -219,11 +219,8 @@ std::string AdSettings::Link(std::string_view name) const {
 
 AdSettingsResult ParseAdSettings(std::string_view text, const std::string& where) {
     AdSettingsResult r;
-    Json doc = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        r.error = where + ": not valid JSON";
-        return r;
-    }
+    Json doc;
+    if (!ParseJsonText(text, where, doc, r.error, kSettingsLimits)) return r;
     std::string error;
     if (!ReadDocument(doc, r.settings, error)) r.error = where + ": " + error;
     return r;
@@ -232,26 +229,24 @@ AdSettingsResult ParseAdSettings(std::string_view text, const std::string& where
 std::string AdSettingsPath(const std::string& contentRoot) { return contentRoot + "/settings/ads.json"; }
 
 AdSettingsResult LoadAdSettingsFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        AdSettingsResult r;
-        r.error = path + ": cannot read the ad settings";
-        return r;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseAdSettings(text.str(), path);
+    AdSettingsResult r;
+    Json doc;
+    if (!ReadJsonFile(path, path, doc, r.error, kSettingsLimits)) return r;
+    std::string error;
+    if (!ReadDocument(doc, r.settings, error)) r.error = path + ": " + error;
+    return r;
 }
 
 bool ApplyAdsOption(AdSettings& s, std::string_view option, std::string& error) {
     const std::string opt(option);
+    const std::string shown = "--ads \"" + Printable(opt) + "\"";
     if (opt == "none") {
         for (auto& [name, b] : s.networks) b.fill = 0;
         return true;
     }
     const size_t eq = opt.find('=');
     if (eq == std::string::npos) {
-        error = "--ads \"" + opt + "\": expected none, fill=RATE, load=SECONDS, outcome=WHAT or NETWORK.fill=RATE";
+        error = shown + ": expected none, fill=RATE, load=SECONDS, outcome=WHAT or NETWORK.fill=RATE";
         return false;
     }
     std::string key = opt.substr(0, eq);
@@ -261,7 +256,7 @@ bool ApplyAdsOption(AdSettings& s, std::string_view option, std::string& error) 
         network = key.substr(0, dot);
         key = key.substr(dot + 1);
         if (!IdentifiersOf(network)) {
-            error = "--ads \"" + opt + "\": unknown ad network \"" + network + "\" (known: " + KnownNetworkList() + ")";
+            error = shown + ": unknown ad network \"" + Printable(network) + "\" (known: " + KnownNetworkList() + ")";
             return false;
         }
     }
@@ -277,7 +272,7 @@ bool ApplyAdsOption(AdSettings& s, std::string_view option, std::string& error) 
     if (key == "fill") {
         double fill;
         if (!number(fill) || !FillRateOk(fill)) {
-            error = "--ads \"" + opt + "\": the fill rate must be a number from 0 to 1";
+            error = shown + ": the fill rate must be a number from 0 to 1";
             return false;
         }
         each([&](NetworkBehaviour& b) { b.fill = fill; });
@@ -286,7 +281,7 @@ bool ApplyAdsOption(AdSettings& s, std::string_view option, std::string& error) 
     if (key == "load") {
         double seconds;
         if (!number(seconds) || !SecondsOk(seconds)) {
-            error = "--ads \"" + opt + "\": the load time must be a number of seconds from 0 to 3600";
+            error = shown + ": the load time must be a number of seconds from 0 to 3600";
             return false;
         }
         each([&](NetworkBehaviour& b) { b.loadSeconds = seconds; });
@@ -294,12 +289,12 @@ bool ApplyAdsOption(AdSettings& s, std::string_view option, std::string& error) 
     }
     if (key == "outcome" && network.empty()) {
         if (!ParseOutcome(value, s.outcome)) {
-            error = "--ads \"" + opt + "\": the outcome is watch, finished, skipped or failed";
+            error = shown + ": the outcome is watch, finished, skipped or failed";
             return false;
         }
         return true;
     }
-    error = "--ads \"" + opt + "\": unknown setting \"" + key + "\"";
+    error = shown + ": unknown setting \"" + Printable(key) + "\"";
     return false;
 }
 

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonFile.h"
+
 namespace sortie::analytics {
 
 namespace {
@@ -207,18 +209,28 @@ void InstallAnalyticsLog(std::unique_ptr<AnalyticsEventLog> log) {
 
 AnalyticsEventLog& InstalledAnalyticsLog() { return *Installed(); }
 
+// A log is kept under 1 MiB; a file many times that size is not one of ours.
+constexpr size_t kMaxLogFile = 64u << 20;
+constexpr size_t kMaxLine = 64u << 10;
+
 AnalyticsLogContents ReadAnalyticsLog(const std::string& path) {
     AnalyticsLogContents out;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out.error = path + ": no analytics log (nothing has been recorded yet)";
+    std::string text, error;
+    if (!CheckPathName(path, error) || !ReadSmallFile(path, kMaxLogFile, text, error)) {
+        out.error = Printable(path) + ": " +
+                    (error == "file not found" ? "no analytics log (nothing has been recorded yet)" : error);
         return out;
     }
-    for (std::string line; std::getline(in, line);) {
+    size_t from = 0;
+    while (from < text.size()) {
+        const size_t end = text.find('\n', from);
+        const bool whole = end != std::string::npos;  // a torn last line is not an event either
+        const std::string line = text.substr(from, (whole ? end : text.size()) - from);
+        from = whole ? end + 1 : text.size();
         if (line.empty()) continue;
         AnalyticsEvent e;
-        if (in.eof() || !EventFromJsonLine(line, e)) {
-            ++out.badLines;  // a torn last line is not an event either
+        if (!whole || line.size() > kMaxLine || !EventFromJsonLine(line, e)) {
+            ++out.badLines;
             continue;
         }
         out.events.push_back(std::move(e));
