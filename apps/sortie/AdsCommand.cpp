@@ -49,7 +49,9 @@ bool TakeAdsOptions(int& argc, char** argv, std::vector<std::string>& values, st
 bool SetUpAdsAndAnalytics(const AdsSetUp& setUp) {
     const std::string root = setUp.contentRoot.empty() ? ContentLibrary::DefaultRoot() : setUp.contentRoot;
     ads_sim::AdSettingsResult loaded = ads_sim::LoadAdSettingsFile(ads_sim::AdSettingsPath(root));
-    if (!loaded) {
+    if (loaded.missing) {
+        loaded.settings = ads_sim::NoAdSettings();  // a content folder with no ads: none ever fills
+    } else if (!loaded) {
         std::fprintf(stderr, "sortie: bad ad settings: %s\n", loaded.error.c_str());
         return false;
     }
@@ -83,7 +85,7 @@ bool SetUpAdsAndAnalytics(const AdsSetUp& setUp) {
 
 void CheckAdSettingsFile(const std::string& contentRoot, std::vector<std::string>& errors) {
     ads_sim::AdSettingsResult loaded = ads_sim::LoadAdSettingsFile(ads_sim::AdSettingsPath(contentRoot));
-    if (!loaded) errors.push_back(loaded.error);
+    if (!loaded && !loaded.missing) errors.push_back(loaded.error);
 }
 
 int AnalyticsCommand(int argc, char** argv) {

@@ -85,6 +85,8 @@ TEST(AdSettings, AMissingFileIsOneErrorToo) {
     AdSettingsResult r = LoadAdSettingsFile("/nonexistent/settings/ads.json");
     EXPECT_FALSE(r);
     EXPECT_EQ(r.error, "/nonexistent/settings/ads.json: file not found");
+    EXPECT_TRUE(r.missing) << "a content folder without ads plays with none";
+    EXPECT_FALSE(ParseAdSettings("{", "ads.json").missing);
 }
 
 TEST(AdSettings, CommandLineAdjustments) {

@@ -231,7 +231,10 @@ std::string AdSettingsPath(const std::string& contentRoot) { return contentRoot 
 AdSettingsResult LoadAdSettingsFile(const std::string& path) {
     AdSettingsResult r;
     Json doc;
-    if (!ReadJsonFile(path, path, doc, r.error, kSettingsLimits)) return r;
+    if (!ReadJsonFile(path, path, doc, r.error, kSettingsLimits)) {
+        r.missing = r.error == path + ": file not found";
+        return r;
+    }
     std::string error;
     if (!ReadDocument(doc, r.settings, error)) r.error = path + ": " + error;
     return r;
@@ -309,6 +312,13 @@ AdSettings TestAdSettings() {
         for (const auto& id : ids) b.identifiers[id] = "test-" + id;
         s.networks[name] = b;
     }
+    return s;
+}
+
+AdSettings NoAdSettings() {
+    AdSettings s;
+    s.outcome = AdOutcome::Finished;
+    for (const auto& [name, ids] : KnownNetworks()) s.networks[name] = NetworkBehaviour{0, 1, "", {}};
     return s;
 }
 

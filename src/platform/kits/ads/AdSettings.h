@@ -14,7 +14,8 @@
 // Every network of the game must be described with every identifier its
 // SDK needs; a file that leaves one out, names an unknown network or key, or
 // gives a fill rate outside 0 to 1 is refused with one error naming the file
-// and the place, and the game does not start on it.
+// and the place, and the game does not start on it. A content folder with
+// no settings file at all has no ads: every network is there and none fills.
 #include <map>
 #include <string>
 #include <string_view>
@@ -58,6 +59,7 @@ std::string OutcomeName(AdOutcome outcome);
 struct AdSettingsResult {
     AdSettings settings;
     std::string error;  // one line; empty on success
+    bool missing = false;  // there is no settings file at all
     explicit operator bool() const { return error.empty(); }
 };
 
@@ -76,6 +78,10 @@ bool ApplyAdsOption(AdSettings& settings, std::string_view option, std::string& 
 void InstallAdSettings(const AdSettings& settings);
 const AdSettings& InstalledAdSettings();
 AdSettings TestAdSettings();
+// A content folder without ad settings: every network is described, none
+// has identifiers and none ever fills, so every path that asks for an ad
+// goes on without one.
+AdSettings NoAdSettings();
 
 // A person is at the window and decides how ads end ("watch").
 void SetPersonWatching(bool watching);
