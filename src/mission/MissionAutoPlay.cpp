@@ -6,6 +6,7 @@
 #include "menus/MissionManager.h"
 #include "menus/SoundController.h"
 #include "menus/StoreManager.h"
+#include "menus/WeaponsStoreController.h"
 #include "mission/InGameController.h"
 #include "mission/KitBridge.h"
 #include "mission/_LevelManager.h"
@@ -49,6 +50,7 @@ bool MakeMissingManagers(Engine& engine, std::string& error) {
     if (!MissionManager::Instance() && !spawn("MissionManager")) return false;
     if (!StoreManager::Instance() && !spawn("StoreManager")) return false;
     if (!SoundController::Instance() && !spawn("SoundController")) return false;
+    if (!WeaponsStoreController::Instance() && !spawn("WeaponsStoreController")) return false;
     return true;
 }
 
