@@ -18,6 +18,7 @@
 #include "platform/kits/offscreen/OffScreenIndicators.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -50,7 +51,7 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
 }
 
 // Text is drawn from the nearest size baked at start, scaled a little.
-constexpr float kFontSizes[] = {16, 28, 56};
+constexpr float kFontSizes[] = {16, 24, 36, 56};
 
 }  // namespace
 
@@ -75,20 +76,22 @@ void UiRenderer::LoadFonts() {
     std::error_code ec;
     if (std::filesystem::exists(SORTIE_DEFAULT_FONT, ec))
         for (float size : kFontSizes) fonts_.push_back(io.Fonts->AddFontFromFileTTF(SORTIE_DEFAULT_FONT, size));
-    if (std::filesystem::exists(SORTIE_BOLD_FONT, ec)) bold_ = io.Fonts->AddFontFromFileTTF(SORTIE_BOLD_FONT, kFontSizes[1]);
+    if (std::filesystem::exists(SORTIE_BOLD_FONT, ec))
+        for (float size : kFontSizes) bolds_.push_back(io.Fonts->AddFontFromFileTTF(SORTIE_BOLD_FONT, size));
     if (fonts_.empty() || std::find(fonts_.begin(), fonts_.end(), nullptr) != fonts_.end()) {
         fontProblem_ = std::string("the font ") + SORTIE_DEFAULT_FONT +
                        " is missing (install fonts-dejavu-core); text uses a plain built-in font";
         fonts_ = {io.Fonts->AddFontDefault()};
     }
-    if (!bold_) bold_ = fonts_.back();
+    if (bolds_.empty() || std::find(bolds_.begin(), bolds_.end(), nullptr) != bolds_.end()) bolds_ = fonts_;
 }
 
+// The nearest baked size at or above the text's, regular or bold.
 ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
-    if (bold) return bold_;
-    for (ImFont* f : fonts_)
+    const std::vector<ImFont*>& set = bold ? bolds_ : fonts_;
+    for (ImFont* f : set)
         if (f->FontSize >= pixels * 0.85f) return f;
-    return fonts_.back();
+    return set.back();
 }
 
 // ------------------------------------------------------------------ pictures
@@ -389,6 +392,9 @@ void UiRenderer::DrawTouchControls(Engine& engine) {
 void UiRenderer::DrawMinimaps(Engine& engine) {
     for (const Minimap* map : engine.FindAllInScene<Minimap>()) {
         if (!map->enabled()) continue;
+        // A canvas group above the map fades (or hides) its icons with it.
+        const float alpha = CanvasGroup::AlphaOf(map->gameObject());
+        if (alpha <= 0) continue;
         UIRect area(static_cast<float>(Screen::width()) - 200 * unit_, static_cast<float>(Screen::height()) - 200 * unit_,
                     180 * unit_, 180 * unit_);
         const RectTransform* rt = map->gameObject().Find<RectTransform>();
@@ -397,15 +403,15 @@ void UiRenderer::DrawMinimaps(Engine& engine) {
         const float radius = std::min(area.width, area.height) / 2;
         // A map object with no picture of its own gets a plain disc behind its icons.
         if (!map->gameObject().Find<Graphic>()) {
-            Disc(centre, radius, Color(0, 0, 0, 0.35f), true);
-            Disc(centre, radius, Color(1, 1, 1, 0.5f), false);
+            Disc(centre, radius, Color(0, 0, 0, 0.35f * alpha), true);
+            Disc(centre, radius, Color(1, 1, 1, 0.5f * alpha), false);
         }
         const float scale = rt && rt->canvas() ? rt->canvas()->scaleFactor() : unit_;
         for (const MinimapMark& m : map->Marks()) {
             const Vec2 at = centre + m.mapPosition * radius;
-            Disc(at, std::max(2.0f, m.size * scale / 2), m.color, true);
+            Disc(at, std::max(2.0f, m.size * scale / 2), WithAlpha(m.color, alpha), true);
         }
-        Arrow(centre, 90, 18 * scale, Color::White(), nullptr);  // the player, facing up
+        Arrow(centre, 90, 18 * scale, WithAlpha(Color::White(), alpha), nullptr);  // the player, facing up
     }
 }
 

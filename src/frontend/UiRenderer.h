@@ -8,8 +8,10 @@
 // Images draw in their colour (with the tint of the control that targets
 // them and the alpha of their canvas groups, as UIEvents gives it) and
 // their sprite's picture or colour, as simple, nine-sliced or filled
-// (horizontal, vertical or radial); text draws in DejaVu Sans at the
+// (horizontal, vertical or radial); text draws in DejaVu Sans, or DejaVu
+// Sans Bold for a label whose font is named bold ("DejaVuSans-Bold"), at the
 // label's size times the canvas scale, wrapped to its rectangle and aligned.
+// A canvas group's alpha fades the minimap drawn inside it.
 // Sprite pictures are read from files under content/ once; a picture that
 // cannot be read is reported once and drawn as its colour.
 #include <map>
@@ -91,8 +93,8 @@ private:
 
     std::string contentRoot_;
     std::string fontProblem_;
-    std::vector<ImFont*> fonts_;  // smallest first
-    ImFont* bold_ = nullptr;
+    std::vector<ImFont*> fonts_;  // DejaVu Sans, smallest first
+    std::vector<ImFont*> bolds_;  // DejaVu Sans Bold at the same sizes
     std::map<std::string, Texture> textures_;
     std::set<std::string> badPictures_;
     ImDrawList* list_ = nullptr;  // this frame's
