@@ -5,6 +5,7 @@
 
 #include "MissionTestSupport.h"
 #include "support/TempDir.h"
+#include "menus/MainMenuStandIn.h"
 #include "menus/MissionManager.h"
 #include "menus/PrefKeys.h"
 #include "menus/StoreManager.h"
@@ -13,6 +14,7 @@
 #include "mission/MissionAutoPlay.h"
 #include "mission/MissionServices.h"
 #include "platform/core/Time.h"
+#include "platform/kits/KitHooks.h"
 #include "platform/kits/fps/KitPlayer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
@@ -348,4 +350,51 @@ TEST_F(HudTest, PlantingWithoutABombSiteOnlyLogs) {
     bool logged = false;
     for (const LogEntry& e : LogSink::Instance().Entries()) logged = logged || e.message == "isToDefuse True";
     EXPECT_TRUE(logged);
+}
+
+TEST_F(HudTest, AThrownGrenadeIsUsedUpOnlyInTheBasicCampaignAfterItsTutorial) {
+    struct Case {
+        const char* campaign;
+        int level;
+        bool unlockedAll;
+        int after;  // from a stock of 3
+    };
+    const Case cases[] = {
+        {"Mission 1", 1, false, 2},
+        {"Mission 1", 0, false, 3},  // the tutorial
+        {"Mission 2", 2, false, 3},
+        {"Mission 1", 3, true, 3},   // every weapon bought at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.campaign) + " " + std::to_string(c.level));
+        prefs().SetString(PrefKeys::kUnlockedAll, c.unlockedAll ? "true" : "");
+        Load(c.campaign, c.level);
+        prefs().SetInt(PrefKeys::kTotalGrenades, 3);  // after the first-run stock was set
+        Frames(1);
+        KitHooksInstalled().GrenadeThrown();
+        EXPECT_EQ(prefs().GetInt(PrefKeys::kTotalGrenades), c.after);
+        EXPECT_EQ(hud->GrandeCount->text, std::to_string(c.after));
+    }
+}
+
+TEST_F(HudTest, NextGoesThroughTheMainMenuWhichPlaysTheFollowingLevel) {
+    prefs().SetInt("Mission 1", 1);
+    Load("Mission 1", 1);
+    TapWhenOffered();
+    Frames(1);
+    mission->MissionComplete();
+    RunSequence();
+    Screen()->LoadNextLevel();
+    EXPECT_EQ(Time::timeScale(), 1);
+    Frames(10);
+    ASSERT_EQ(engine.ActiveSceneName(), "MainMenuUI");
+    auto* menu = engine.FindInScene<MainMenuStandIn>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->selectionText->text.find("Mission 1, level 2"), std::string::npos) << menu->selectionText->text;
+    menu->Play();
+    Frames(2);
+    InGameController* next = InGameController::Instance();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->levelNo, 2);
+    EXPECT_EQ(next->currentLevelObj->name.find("Mission_2"), 0u) << next->currentLevelObj->name;
 }
