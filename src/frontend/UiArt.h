@@ -1,10 +1,10 @@
 #pragma once
 // The HUD's pictures, drawn by code: icons (pause, fire, grenade, rocket,
-// grab, crosshair, stars, round buttons, panels) and one side view of each
-// weapon of the player's arsenal, drawn from the proportions of the weapon
-// models. `sortie make-art` writes them as PNGs under
-// content/textures/ui/ with a Sprite asset for each under content/assets/ui/;
-// the files are committed, so the game never draws them at run time.
+// grab, crosshair, stars, round buttons, panels) and a side view of each
+// weapon of the player's arsenal, drawn light to read on dark buttons.
+// `sortie make-art` writes them as PNGs under content/textures/ui/ with a
+// Sprite asset for each under content/assets/ui/; the files are committed,
+// so the game never draws them at run time.
 #include <string>
 #include <vector>
 
