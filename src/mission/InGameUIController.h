@@ -70,7 +70,7 @@ public:
     void DisablePlayerCrossHair(bool show);
     void DistroyThis();
     void Home();
-    void OpenGrenadeVideoPanel();
+    void OpenGrenadeVideoPanel() override;
     void WatchVideoToGetGrenade();
     void OpenVideoSuccessful();
     void ResumeGameAfterVideo();

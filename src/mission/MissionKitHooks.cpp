@@ -39,6 +39,16 @@ void MissionKitHooks::AddAndSelectWeapon(int weaponNumber) {
     if (controller_) controller_->SetPlayerWeapon(weaponNumber);
 }
 
+bool MissionKitHooks::GrenadeThrowAllowed() {
+    if (!controller_) return true;
+    WeaponsStoreController* store = WeaponsStoreController::Instance();
+    if (store && store->GetGrenadeCount() > 0) return true;
+    if (Preferences().GetString(PrefKeys::kUnlockedAll) == PrefValues::kLowerTrue) return true;
+    if (InGameController::IsTutorialLevel(controller_->SelectedMission, controller_->levelNo)) return true;
+    if (MissionHud* hud = controller_->ref_InGameUIController.get()) hud->OpenGrenadeVideoPanel();
+    return false;
+}
+
 // Grenades are used up only in the basic campaign after its tutorial, and
 // not once every weapon was bought at once.
 void MissionKitHooks::GrenadeThrown() {

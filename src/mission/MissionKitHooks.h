@@ -8,7 +8,9 @@
 //   - the player's auto-fire follows the setting;
 //   - the weapon button shows the weapon in hand, the grab button follows
 //     the use ray, a picked-up weapon joins the switch list;
-//   - a thrown grenade is taken from the stock where the campaign uses it up.
+//   - a grenade is thrown only with one in stock (or every weapon bought, or
+//     on the tutorial level), otherwise the HUD offers a video for more; a
+//     thrown one is taken from the stock where the campaign uses it up.
 // The other calls (bombs, hostages, markers) keep the kits' do-nothing
 // defaults until the objectives that answer them exist.
 #include "platform/kits/KitHooks.h"
@@ -28,6 +30,7 @@ public:
     void WeaponShown(const std::string& weaponName) override;
     void ShowGrabButton(bool show) override;
     void AddAndSelectWeapon(int weaponNumber) override;
+    bool GrenadeThrowAllowed() override;
     void GrenadeThrown() override;
 
 private:

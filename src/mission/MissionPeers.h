@@ -37,6 +37,8 @@ public:
     virtual void UpdateGrenadeText() {}
     // The grab button shows while the crosshair is over something usable.
     virtual void OnScreenGrabBtn(bool /*show*/) {}
+    // Out of grenades: offer a video for more (the game stands still meanwhile).
+    virtual void OpenGrenadeVideoPanel() {}
 };
 
 // What the mission reports to analytics. Level numbers count from 0 unless

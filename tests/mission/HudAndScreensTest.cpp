@@ -398,3 +398,39 @@ TEST_F(HudTest, NextGoesThroughTheMainMenuWhichPlaysTheFollowingLevel) {
     EXPECT_EQ(next->levelNo, 2);
     EXPECT_EQ(next->currentLevelObj->name.find("Mission_2"), 0u) << next->currentLevelObj->name;
 }
+
+TEST_F(HudTest, AGrenadeNeedsOneInStockOrElseTheVideoOfferOpens) {
+    struct Case {
+        const char* campaign;
+        int level;
+        int stock;
+        bool unlockedAll;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"Mission 1", 1, 1, false, true},
+        {"Mission 1", 1, 0, false, false},
+        {"Mission 1", 1, 0, true, true},   // every weapon bought at once
+        {"Mission 1", 0, 0, false, true},  // the tutorial
+        {"Mission 2", 0, 0, false, false},
+        {"Mission 2", 3, 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.campaign) + " " + std::to_string(c.level) + " stock " + std::to_string(c.stock));
+        prefs().SetString(PrefKeys::kUnlockedAll, c.unlockedAll ? "true" : "");
+        Load(c.campaign, c.level);
+        prefs().SetInt(PrefKeys::kTotalGrenades, c.stock);
+        Frames(1);
+        EXPECT_EQ(KitHooksInstalled().GrenadeThrowAllowed(), c.allowed);
+        EXPECT_EQ(hud->GrenadeVideoPanel->activeSelf(), !c.allowed);
+        EXPECT_EQ(Time::timeScale(), c.allowed ? 1 : 0) << "the offer stops the game";
+        if (!c.allowed) {
+            hud->WatchVideoToGetGrenade();  // no rewards hub: nothing to watch
+            EXPECT_TRUE(hud->VideoNotAvaiblePanel->activeSelf());
+            EXPECT_FALSE(hud->VideoPanelRoot->activeSelf());
+            hud->ResumeGameAfterVideo();
+            EXPECT_FALSE(hud->GrenadeVideoPanel->activeSelf());
+            EXPECT_EQ(Time::timeScale(), 1);
+        }
+    }
+}
