@@ -240,11 +240,11 @@ Routine InGameController::SwitchToGun() {
     if (switcher) switcher->StartSelectWeapon(lastActiveWeapon);
 }
 
-// The keyboard's rocket key, beside the on-screen rocket button; like the
+// The rocket key (L, or the pad), beside the on-screen rocket button; like the
 // button it only works in launcher mode (otherwise it would spend rockets
 // with no launcher in hand).
 void InGameController::OnFrame() {
-    if (isRGPLoaded && Input::GetKeyDown("l")) FireRGP();
+    if (isRGPLoaded && Input::GetButtonDown("Rocket")) FireRGP();
 }
 
 }  // namespace sortie
