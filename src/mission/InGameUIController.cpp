@@ -156,7 +156,10 @@ void InGameUIController::ShowMapCanvas(bool show) {
 
 bool InGameUIController::WantsMouseLook() const {
     if (!tappedToPlay_ || currentPanel || Time::timeScale() <= 0) return false;
-    return !(GrenadeVideoPanel && GrenadeVideoPanel->activeInHierarchy());
+    if (GrenadeVideoPanel && GrenadeVideoPanel->activeInHierarchy()) return false;
+    // The target preview's begin button wants a pointer too.
+    const InGameController* mission = InGameController::Instance();
+    return !(mission && mission->BeginGamePanel && mission->BeginGamePanel->activeInHierarchy());
 }
 
 BaseUI* InGameUIController::currentScreen() const { return currentPanel ? currentPanel->Find<BaseUI>() : nullptr; }

@@ -434,3 +434,14 @@ TEST_F(HudTest, AGrenadeNeedsOneInStockOrElseTheVideoOfferOpens) {
         }
     }
 }
+
+TEST_F(HudTest, TheMouseStaysFreeDuringTheTargetPreviewUntilBegin) {
+    Load("Mission 1", 6);  // a level that shows its target first
+    EXPECT_FALSE(hud->WantsMouseLook()) << "the objective is up";
+    TapWhenOffered();
+    Frames(1);
+    ASSERT_TRUE(mission->BeginGamePanel->activeSelf());
+    EXPECT_FALSE(hud->WantsMouseLook());
+    mission->BeginGameBtnPressed();
+    EXPECT_TRUE(hud->WantsMouseLook());
+}
