@@ -66,6 +66,12 @@ void InGameController::SetPlayerWeapon() {
 void InGameController::AllUnlockedWeapons() {
     KitWeaponSwitcher* switcher = ref_PlayerWeapon.get();
     if (!switcher) return;
+    // A catalogue weapon the player's hands do not have could be bought but
+    // never held: a content fault, said once per mission.
+    if (WeaponsStoreController* store = WeaponsStoreController::Instance())
+        for (const WeaponsStoreController::Weapons& w : store->AllWeapons)
+            if (switcher->IndexOf(w.WeaponName) < 0)
+                LogWarning("InGameController: catalogue weapon \"" + w.WeaponName + "\" is not in the player's weapon order");
     PreferenceStore& prefs = Preferences();
     for (size_t i = 0; i < switcher->weapons.size(); ++i) {
         const std::string& name = NameOf(switcher->weapons[i]);

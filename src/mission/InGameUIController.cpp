@@ -138,8 +138,15 @@ void InGameUIController::UpdateGrenadeText() {
 void InGameUIController::UpdateWeaponBtnImage(const std::string& weaponName) {
     InGameController* mission = Mission();
     const bool tutorial = mission && InGameController::IsTutorialLevel(mission->SelectedMission, mission->levelNo);
-    for (const Ref<GameObject>& image : tutorial ? tutorial_wpChangeImages : wpChangeImages)
-        if (image) image->SetActive(image->name == weaponName);
+    bool found = false;
+    for (const Ref<GameObject>& image : tutorial ? tutorial_wpChangeImages : wpChangeImages) {
+        if (!image) continue;
+        image->SetActive(image->name == weaponName);
+        found = found || image->name == weaponName;
+    }
+    // Every image is hidden then; said once per name, as the weapon comes back often.
+    if (!found && warnedImages_.insert(weaponName).second)
+        LogWarning("InGameUIController: no weapon image named \"" + weaponName + "\"");
 }
 
 void InGameUIController::OnScreenGrabBtn(bool show) { Show(grabBtnForInputScript, show); }

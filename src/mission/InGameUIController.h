@@ -10,6 +10,7 @@
 //
 // One per gameplay scene; it registers as the mission controller's
 // ref_InGameUIController on its first frame.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,7 @@ private:
     void ClickSound();
 
     bool tappedToPlay_ = false;
+    std::set<std::string> warnedImages_;
 };
 
 }  // namespace sortie

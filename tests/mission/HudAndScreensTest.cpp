@@ -318,8 +318,14 @@ TEST_F(HudTest, WeaponImagesFollowTheWeaponAndTheTutorialHasItsOwnSet) {
         const auto& other = c.tutorialSet ? hud->wpChangeImages : hud->tutorial_wpChangeImages;
         hud->UpdateWeaponBtnImage("Rifle MP5");
         for (const auto& image : used) EXPECT_EQ(image->activeSelf(), image->name == "Rifle MP5") << image->name;
+        LogSink::Instance().Clear();
+        hud->UpdateWeaponBtnImage("No Such Weapon");
         hud->UpdateWeaponBtnImage("No Such Weapon");
         for (const auto& image : used) EXPECT_FALSE(image->activeSelf()) << image->name;
+        int warnings = 0;
+        for (const LogEntry& e : LogSink::Instance().Entries())
+            warnings += e.message == "InGameUIController: no weapon image named \"No Such Weapon\"";
+        EXPECT_EQ(warnings, 1);
         for (const auto& image : other) EXPECT_FALSE(image->activeSelf()) << image->name;
     }
 }
