@@ -189,24 +189,42 @@ TEST(ResultStars, ComeFromHitPointsOnCompletionAndKillsOnFailure) {
 }
 
 TEST_F(HudTest, TheCashCountsUpInAboutFiftyFramesShowingRoundedSteps) {
-    Load("Mission 1", 1);
-    MissionManager::Instance()->TotalMissions[0].reward[1] = 150;
-    TapWhenOffered();
-    Frames(1);
-    mission->MissionComplete();
-    std::vector<std::string> shown;
-    for (int i = 0; i < 3000 && !(Screen() && Screen()->sequenceDone()); ++i) {
-        engine.Step(kFrame);
-        if (Screen() && Screen()->TotalRewardText && !Screen()->TotalRewardText->text.empty() &&
-            (shown.empty() || shown.back() != Screen()->TotalRewardText->text))
-            shown.push_back(Screen()->TotalRewardText->text);
+    struct Case {
+        int reward;
+        const char* first;  // the first step shown: a fiftieth, rounded halves to even
+        const char* second;
+        size_t fewest, most;  // changes of the shown number
+    };
+    const Case cases[] = {
+        {150, "3", "6", 45, 52},
+        {25, "0", "1", 20, 30},   // steps of 0.5: 0.5 shows 0, 1.5 shows 2, 2.5 shows 2
+        {75, "2", "3", 45, 52},   // steps of 1.5: 1.5 shows 2, 3 shows 3, 4.5 shows 4
+        {0, "0", "", 1, 1},       // nothing to count: the total at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("reward " + std::to_string(c.reward));
+        Load("Mission 1", 1);
+        MissionManager::Instance()->TotalMissions[0].reward[1] = c.reward;
+        TapWhenOffered();
+        Frames(1);
+        mission->MissionComplete();
+        std::vector<std::string> shown;
+        for (int i = 0; i < 3000 && !(Screen() && Screen()->sequenceDone()); ++i) {
+            engine.Step(kFrame);
+            if (Screen() && Screen()->TotalRewardText && !Screen()->TotalRewardText->text.empty() &&
+                (shown.empty() || shown.back() != Screen()->TotalRewardText->text))
+                shown.push_back(Screen()->TotalRewardText->text);
+        }
+        ASSERT_GE(shown.size(), c.fewest);
+        EXPECT_LE(shown.size(), c.most);
+        EXPECT_EQ(shown[0], c.first);
+        if (shown.size() > 1) {
+            EXPECT_EQ(shown[1], c.second);
+        }
+        EXPECT_EQ(shown.back(), std::to_string(c.reward));
+        EXPECT_EQ(Screen()->starsShown(), 3) << "the player is unhurt";
+        Time::SetTimeScale(1);
     }
-    ASSERT_GE(shown.size(), 45u);
-    EXPECT_LE(shown.size(), 52u);
-    EXPECT_EQ(shown[0], "3");
-    EXPECT_EQ(shown[1], "6");
-    EXPECT_EQ(shown.back(), "150");
-    EXPECT_EQ(Screen()->starsShown(), 3) << "the player is unhurt";
 }
 
 TEST_F(HudTest, CompletionMovesTheSelectionOnAndChoosesTheMenuToOpen) {
