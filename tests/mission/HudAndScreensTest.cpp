@@ -12,6 +12,7 @@
 #include "mission/BaseUI.h"
 #include "mission/InGameUIController.h"
 #include "mission/MissionAutoPlay.h"
+#include "platform/kits/ads/AdSettings.h"
 #include "mission/MissionServices.h"
 #include "platform/core/Time.h"
 #include "platform/kits/KitHooks.h"
@@ -45,6 +46,11 @@ public:
 struct HudTest : MissionTest {
     InGameController* mission = nullptr;
     InGameUIController* hud = nullptr;
+
+    // No ad network fills: an interstitial at the end of one case's result
+    // sequence would otherwise hold game time into the next case.
+    HudTest() { ads_sim::InstallAdSettings(ads_sim::NoAdSettings()); }
+    ~HudTest() override { ads_sim::InstallAdSettings(ads_sim::TestAdSettings()); }
 
     void Load(const std::string& campaign, int level) {
         std::string error;
@@ -449,7 +455,7 @@ TEST_F(HudTest, AGrenadeNeedsOneInStockOrElseTheVideoOfferOpens) {
         EXPECT_EQ(hud->GrenadeVideoPanel->activeSelf(), !c.allowed);
         EXPECT_EQ(Time::timeScale(), c.allowed ? 1 : 0) << "the offer stops the game";
         if (!c.allowed) {
-            hud->WatchVideoToGetGrenade();  // no rewards hub: nothing to watch
+            hud->WatchVideoToGetGrenade();  // no network fills: nothing to watch
             EXPECT_TRUE(hud->VideoNotAvaiblePanel->activeSelf());
             EXPECT_FALSE(hud->VideoPanelRoot->activeSelf());
             hud->ResumeGameAfterVideo();
