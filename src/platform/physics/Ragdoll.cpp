@@ -1,0 +1,54 @@
+#include "platform/physics/Ragdoll.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace sortie {
+
+SORTIE_REGISTER(Ragdoll) {
+    t.field("simulated", &Ragdoll::simulated).method("GoLimp", &Ragdoll::GoLimp);
+}
+
+void Ragdoll::OnCreated() {
+    CollectParts();
+    KeepPartsApart();
+    Apply(Vec3(0));
+}
+
+void Ragdoll::CollectParts() {
+    std::vector<RigidBody*> found;
+    gameObject().FindAllInChildren<RigidBody>(found, /*includeInactive=*/true);
+    parts_.clear();
+    for (RigidBody* b : found) parts_.emplace_back(b);
+}
+
+void Ragdoll::KeepPartsApart() {
+    std::vector<Collider*> colliders;
+    gameObject().FindAllInChildren<Collider>(colliders, /*includeInactive=*/true);
+    PhysicsWorld& world = Engine::Current().Service<PhysicsWorld>();
+    for (size_t i = 0; i < colliders.size(); ++i)
+        for (size_t k = i + 1; k < colliders.size(); ++k) world.IgnoreCollision(colliders[i], colliders[k]);
+}
+
+void Ragdoll::SetSimulated(bool on, Vec3 velocity) {
+    simulated = on;
+    Apply(velocity);
+}
+
+void Ragdoll::Apply(Vec3 velocity) {
+    for (const Ref<RigidBody>& part : parts_) {
+        RigidBody* b = part.get();
+        if (!b) continue;
+        b->isKinematic = !simulated;
+        b->useGravity = simulated;
+        if (simulated) {
+            b->SetVelocity(velocity);
+            b->SetAngularVelocity(Vec3(0));
+        }
+    }
+}
+
+}  // namespace sortie

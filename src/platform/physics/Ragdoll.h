@@ -1,0 +1,45 @@
+#pragma once
+// A ragdoll: the rigid bodies of an object's children, held together by
+// their joints, switched as one between following the animation
+// (kinematic: the bones move the bodies) and falling under the simulation.
+//
+// The switch to simulated keeps every part where the animation left it and
+// starts them all with the same velocity (the character's own, say), so
+// the body neither jumps nor shakes as it goes limp: the joints are built
+// from that pose (Joint.h), and parts of one ragdoll never collide with
+// each other, so parts that overlap in the animated pose do not push apart.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+namespace sortie {
+
+class Collider;
+class RigidBody;
+
+class Ragdoll : public Component {
+    SORTIE_TYPE(Ragdoll)
+public:
+    // Falls under the simulation from the start (a body left behind).
+    bool simulated = false;
+
+    bool isSimulated() const { return simulated; }
+    // Lets the parts go (or takes them back), each starting at `velocity`.
+    void SetSimulated(bool on, Vec3 velocity = Vec3(0));
+    void GoLimp() { SetSimulated(true); }
+    // The parts' bodies, found when the ragdoll is created.
+    const std::vector<Ref<RigidBody>>& parts() const { return parts_; }
+
+    void OnCreated() override;
+
+private:
+    void CollectParts();
+    void KeepPartsApart();
+    void Apply(Vec3 velocity);
+
+    std::vector<Ref<RigidBody>> parts_;
+};
+
+}  // namespace sortie
