@@ -6,6 +6,7 @@
 #include "mission/KitBridge.h"
 #include "mission/MissionKitHooks.h"
 #include "mission/MissionPeers.h"
+#include "mission/MissionSoldiers.h"
 #include "mission/_LevelManager.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -266,8 +267,13 @@ void InGameController::LevelFailed() {
     isGameOver = true;
     ReportFailure();
     StopMissionRoutines();
+    PutSoldiersBack();
     if (MissionHud* hud = ref_InGameUIController.get()) StartRoutine("LevelFailed", hud->LevelFailed());
 }
+
+// Soldiers stop where they are and stand down while the failure screen is
+// up (the HUD's failure routine may ask again; a second reset changes nothing).
+void InGameController::PutSoldiersBack() { mission_soldiers::SetEverySoldierToDefaultState(); }
 
 // Launcher mode, the objective typing and the like end with the mission.
 void InGameController::StopMissionRoutines() {

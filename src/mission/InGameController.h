@@ -118,6 +118,7 @@ private:
 
     bool MissionIsOver() const { return isMissionComplete || isGameOver; }
     void StopMissionRoutines();
+    void PutSoldiersBack();
     void ReportCompletion();
     void ReportFailure();
 

@@ -8,6 +8,7 @@
 #include "menus/StoreManager.h"
 #include "mission/InGameController.h"
 #include "mission/KitBridge.h"
+#include "mission/MissionSoldiers.h"
 #include "mission/_LevelManager.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -272,7 +273,10 @@ MissionRunResult PlayMissionAutomatically(Engine& engine, const MissionRunSettin
 
 namespace {
 
-bool IsLivingEnemy(GameObject& enemy) { return kit_bridge::IsLivingKitCharacter(enemy); }
+bool IsLivingEnemy(GameObject& enemy) {
+    if (mission_soldiers::IsSoldier(enemy)) return mission_soldiers::IsLivingSoldier(enemy);
+    return kit_bridge::IsLivingKitCharacter(enemy);
+}
 
 // The signed turn, in degrees about the vertical, that brings `from` onto `to`.
 float YawBetween(Vec3 from, Vec3 to) {

@@ -1,6 +1,7 @@
 #include "mission/MissionKitHooks.h"
 
 #include "mission/InGameController.h"
+#include "mission/MissionSoldiers.h"
 #include "mission/_LevelManager.h"
 #include "platform/core/GameObject.h"
 
@@ -21,6 +22,8 @@ void MissionKitHooks::EnemyDied(GameObject& enemy, bool isSpecialEnemy) {
     if (!controller_) return;
     if (_LevelManager* level = controller_->_levelManager.get()) level->EnemyDead(isSpecialEnemy);
 }
+
+bool MissionKitHooks::Hit(const KitHit& hit) { return mission_soldiers::DeliverToBodyPart(hit); }
 
 void MissionKitHooks::RemoveOffScreenMarker(GameObject& /*enemy*/) {
     // The hostage and marker work takes the character's off-screen marker

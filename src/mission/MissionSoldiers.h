@@ -1,0 +1,56 @@
+#pragma once
+// What the mission asks of the soldiers (src/enemies) without knowing their
+// classes, which sit a layer above it:
+//   MissionSoldier      a soldier's behaviour controller: put back into its
+//                       default state when the mission fails;
+//   MissionBodyPart     a soldier's body part: the entry point for a hit of
+//                       the player's weapons or an explosion;
+//   MissionLivingEnemy  a soldier's health: whether it still counts as alive.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace sortie {
+
+class GameObject;
+struct KitHit;
+
+class MissionSoldier {
+public:
+    virtual ~MissionSoldier() = default;
+    virtual void SetEnemytoDefualtState() = 0;
+};
+
+class MissionBodyPart {
+public:
+    virtual ~MissionBodyPart() = default;
+    virtual void ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, GameObject* attacker, bool isPlayer,
+                             bool isExplosion) = 0;
+};
+
+class MissionLivingEnemy {
+public:
+    virtual ~MissionLivingEnemy() = default;
+    virtual bool IsAlive() const = 0;
+};
+
+namespace mission_soldiers {
+
+// Soldier body parts sit on this physics layer; the kits' weapons route
+// their hits there to the part's ApplyDamage.
+constexpr int kBodyPartLayer = 22;
+
+// Every soldier on an active object of the loaded scenes, back to its
+// default state (the failure screen's first step). Returns how many.
+int SetEverySoldierToDefaultState();
+
+// A hit of the kits' weapons on a soldier's body part: true when the part
+// took it (the kit then applies no damage of its own).
+bool DeliverToBodyPart(const KitHit& hit);
+
+// Whether `enemy` is a soldier (has a health that answers), and if so whether it lives.
+bool IsSoldier(GameObject& enemy);
+bool IsLivingSoldier(GameObject& enemy);
+
+}  // namespace mission_soldiers
+
+}  // namespace sortie
