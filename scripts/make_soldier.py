@@ -340,8 +340,8 @@ def soldier():
         {"type": "Animator", "controller": "soldier/SoldierController"},
         {"type": "Ragdoll"},
         {"type": "Enemy_Master"},
-        {"type": "Enemy_Controller", "loopType": "AI", "bulletObject": "Kit/EnemyBullet", "bulletSpawn": "muzzle",
-         "BulletMuzzle": "flash", "FireRate": 0.3, "inaccuracy": 4, "CanReload": True, "fireClip": 8,
+        {"type": "Enemy_Controller", "loopType": "AI", "bulletObject": "Enemies/SoldierBullet", "bulletSpawn": "muzzle",
+         "BulletMuzzle": "flash", "FireRate": 0.35, "inaccuracy": 5, "CanReload": True, "fireClip": 8,
          "ReloadDelay": 1.5, "AlertTime": 1, "FireDelay": [1.2, 2.4], "AttackDelay": [1, 2.2],
          "Hide_And_Fire": [0, 1, 3, 2], "PausedTime": [1, 3], "WalkSpeed": 1.2, "RunningSpeed": 3.5},
         {"type": "Enemy_Health", "id": "health", "enemyHealth": 100, "EnemyHealthObj": "Enemies/EnemyHealthBar",
@@ -376,13 +376,19 @@ def soldier():
         "description": "The rocket soldier: a soldier with a launcher on the shoulder instead of a rifle; it "
                        "stands, aims for a second, warns and fires one round per firing phase "
                        "(made by scripts/make_soldier.py).",
-        "objects": [{"id": "rocket", "template": "Enemies/Soldier", "name": "RocketSoldier", "overrides": {
+        "objects": [{"id": "soldier", "template": "Enemies/Soldier", "name": "RocketSoldier", "overrides": {
             "soldier": {"components": {
                 "Enemy_Controller": {"isRocketLauncher": True, "FireDelay": [2, 3], "AttackDelay": [2, 3.5],
                                      "Hide_And_Fire": [3, 2, 0], "inaccuracy": 2},
                 "Enemy_Health": {"enemyHealth": 130}}},
             "gun": {"components": {"Renderer": {"size": [0.17, 0.17, 0.95], "center": [0, 0.04, 0.05],
                                                  "color": "#56603c"}}}}}]}, pretty=True)
+
+    write(os.path.join(TEMPLATES, "SoldierBullet.json"), {
+        "description": "A soldier's rifle round: the kit's straight bullet, lighter than a kit soldier's own.",
+        "objects": [{"id": "bullet", "name": "SoldierBullet", "layer": 2, "components": [
+            {"type": "Renderer", "shape": "Capsule", "size": [0.04, 0.3, 0.04], "color": "#ffe8a0", "castShadows": False},
+            {"type": "EnemyBullet", "speed": 70, "damage": 3, "lifeTime": 2, "radius": 0.03}]}]}, pretty=True)
 
     write(os.path.join(TEMPLATES, "EnemyHealthBar.json"), {
         "description": "The bar over a soldier's head while it is being hit: a panel the size of the HUD "

@@ -34,6 +34,7 @@ public:
 
     void ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, GameObject* attacker, bool isPlayer,
                      bool isExplosion) override;
+    float DamageMultiplier() const override { return damageMultiplier; }
     // Content named in a damage message: a plain amount from nowhere in particular.
     void ApplyDamageAmount(float damage) { ApplyDamage(damage, Vec3(0), Vec3(0), nullptr, false, false); }
 

@@ -39,8 +39,11 @@ void Enemy_Master::CallEventEnemySetNavTarget(GameObject* targTransform) {
 }
 
 Enemy_Master* FindEnemyMaster(Component& subscriber, bool onRoot) {
+    // A body part's soldier is the nearest one above it: soldiers stand in
+    // wave groups inside their level, so the top of the hierarchy is the level.
     GameObject& where = onRoot ? subscriber.gameObject().root() : subscriber.gameObject();
-    if (Enemy_Master* hub = where.Find<Enemy_Master>()) return hub;
+    Enemy_Master* hub = onRoot ? subscriber.gameObject().FindInParents<Enemy_Master>() : where.Find<Enemy_Master>();
+    if (hub) return hub;
     LogError(std::string(subscriber.Type() ? subscriber.Type()->name : "component") + " on \"" +
              subscriber.gameObject().name + "\": no Enemy_Master on \"" + where.name + "\"");
     return nullptr;

@@ -66,8 +66,9 @@ public:
     void CallEventEnemySetNavTarget(GameObject* targTransform);
 };
 
-// The hub a soldier's component subscribes to: on its own object, or on the
-// root of its hierarchy for body parts. A missing hub is a content error,
+// The hub a soldier's component subscribes to: on its own object, or, for
+// body parts, on the nearest object above them that has one (the soldier's
+// root). A missing hub is a content error,
 // logged once per component with the object's name; the caller then skips
 // its subscription.
 Enemy_Master* FindEnemyMaster(Component& subscriber, bool onRoot);

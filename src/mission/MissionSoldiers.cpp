@@ -5,6 +5,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/kits/KitHooks.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 
 namespace sortie::mission_soldiers {
 
@@ -53,6 +55,26 @@ bool IsSoldier(GameObject& enemy) { return FindOn<MissionLivingEnemy>(enemy) != 
 bool IsLivingSoldier(GameObject& enemy) {
     MissionLivingEnemy* life = FindOn<MissionLivingEnemy>(enemy);
     return life && life->IsAlive();
+}
+
+bool VisibleBodyPart(GameObject& soldier, Vec3 eye, Vec3& out) {
+    std::vector<Collider*> colliders;
+    soldier.FindAllInChildren<Collider>(colliders);
+    float best = -1;
+    bool seen = false;
+    out = soldier.transform().position() + Vec3(0, 1.1f, 0);
+    for (Collider* c : colliders) {
+        if (c->isTrigger || !c->isInWorld() || c->gameObject().layer != kBodyPartLayer) continue;
+        MissionBodyPart* part = FindOn<MissionBodyPart>(c->gameObject());
+        if (!part || part->DamageMultiplier() <= best) continue;
+        const Vec3 centre = c->bounds().center();
+        auto hit = Physics::Linecast(eye, centre);
+        if (hit && hit->collider.get() != c) continue;
+        best = part->DamageMultiplier();
+        out = centre;
+        seen = true;
+    }
+    return seen;
 }
 
 }  // namespace sortie::mission_soldiers

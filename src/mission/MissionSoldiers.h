@@ -25,6 +25,8 @@ public:
     virtual ~MissionBodyPart() = default;
     virtual void ApplyDamage(float damage, Vec3 attackDir, Vec3 attackerPos, GameObject* attacker, bool isPlayer,
                              bool isExplosion) = 0;
+    // How much a hit here counts (the head most).
+    virtual float DamageMultiplier() const = 0;
 };
 
 class MissionLivingEnemy {
@@ -50,6 +52,11 @@ bool DeliverToBodyPart(const KitHit& hit);
 // Whether `enemy` is a soldier (has a health that answers), and if so whether it lives.
 bool IsSoldier(GameObject& enemy);
 bool IsLivingSoldier(GameObject& enemy);
+
+// The best body part of a soldier to shoot at from `eye`: the one that
+// counts most among those in clear view. False when every part is behind
+// something (`out` is then the middle of the soldier).
+bool VisibleBodyPart(GameObject& soldier, Vec3 eye, Vec3& out);
 
 }  // namespace mission_soldiers
 
