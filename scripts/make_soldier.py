@@ -352,10 +352,9 @@ def soldier():
         {"type": "Enemy_Attack", "muzzleFlash": "flashRenderer"},
         {"type": "MinimapItem", "iconColor": "#e03020", "iconSize": 10},
     ]}
-    root["children"] = [bone_object(b, rest, True) for b in BONES] + [gun_object(rest, True)] + [
-        {"name": "ImpactField", "position": [0, 0.9, 0], "components": [
-            {"type": "BoxCollider", "isTrigger": True, "size": [0.8, 1.8, 0.8]},
-            {"type": "Enemy_CollisionField"}]}]
+    # No impact field by default: its trigger would meet the soldier's own
+    # parts every physics step. Levels with crates to throw add one.
+    root["children"] = [bone_object(b, rest, True) for b in BONES] + [gun_object(rest, True)]
     write(os.path.join(TEMPLATES, "Soldier.json"), {
         "description": "The soldier: patrols its path, is alerted when hit, runs its cover script between attack "
                        "points, fires the rifle with a clip and reloads, and falls as a ragdoll. Its bones are "

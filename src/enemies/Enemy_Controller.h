@@ -25,6 +25,7 @@ namespace sortie {
 class Enemy_Master;
 class NavMeshAgent;
 class PathManager;
+class Renderer;
 
 class Enemy_Controller : public Component, public MissionSoldier {
     SORTIE_TYPE(Enemy_Controller)
@@ -150,6 +151,8 @@ private:
     Vec3 AimPoint() const;
     void FireRocket();
     void Raise(void (Enemy_Master::*call)());
+
+    Ref<Renderer> muzzleRenderer_;  // switched every frame: looked up once
 };
 
 }  // namespace sortie

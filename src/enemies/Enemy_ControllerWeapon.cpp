@@ -43,8 +43,13 @@ void Enemy_Controller::OnFrame() {
 // ------------------------------------------------------------------ the firing loop
 
 void Enemy_Controller::ShowMuzzleFlash(bool on) {
-    if (GameObject* muzzle = BulletMuzzle.get())
-        if (Renderer* r = muzzle->Find<Renderer>()) r->SetEnabled(on);
+    Renderer* r = muzzleRenderer_.get();
+    if (!r)
+        if (GameObject* muzzle = BulletMuzzle.get()) {
+            r = muzzle->Find<Renderer>();
+            muzzleRenderer_ = r;
+        }
+    if (r && r->enabled() != on) r->SetEnabled(on);
 }
 
 void Enemy_Controller::FiringLoop(float dt) {

@@ -36,11 +36,13 @@ void Animator::Rebind() {
     bound_ = controller.get();
     keepAlive_ = controller;
     values_.clear();
+    valueIndex_.clear();
     state_ = -1;
     stateTime_ = 0;
     fadeFrom_ = -1;
     bones_.clear();
     samples_.clear();
+    clipBones_.clear();
     if (!bound_) return;
     for (const AnimatorParameter& p : bound_->parameters) {
         AnimatorParameterValue v;
@@ -49,6 +51,7 @@ void Animator::Rebind() {
         v.number = static_cast<float>(p.defaultValue.value);
         v.integer = static_cast<int>(p.defaultValue.value);
         v.flag = p.defaultValue.value != 0;
+        valueIndex_.emplace(v.name, values_.size());
         values_.push_back(v);
     }
     Enter(bound_->DefaultStateIndex());
@@ -60,8 +63,8 @@ void Animator::WarnOnce(const std::string& key, const std::string& message) {
 
 AnimatorParameterValue* Animator::Slot(const std::string& name, AnimatorParameterKind kind) {
     EnsureBound();
-    for (AnimatorParameterValue& v : values_) {
-        if (v.name != name) continue;
+    if (auto it = valueIndex_.find(name); it != valueIndex_.end()) {
+        AnimatorParameterValue& v = values_[it->second];
         if (v.kind == kind) return &v;
         WarnOnce(name, "parameter \"" + name + "\" is a " + EnumName(v.kind) + ", not a " + EnumName(kind));
         return nullptr;
@@ -241,10 +244,21 @@ int Animator::BoneIndex(const std::string& name) {
     return bone ? static_cast<int>(bones_.size() - 1) : -1;
 }
 
+const std::vector<int>& Animator::TrackBones(const AnimationClip& clip) {
+    for (const auto& [c, bones] : clipBones_)
+        if (c == &clip) return bones;
+    std::vector<int> bones;
+    for (const BoneTrack& track : clip.tracks) bones.push_back(BoneIndex(track.bone));
+    clipBones_.emplace_back(&clip, std::move(bones));
+    return clipBones_.back().second;
+}
+
 void Animator::SampleClip(const AnimationClip& clip, double time, float weight) {
     const float t = clip.LocalTime(time);
-    for (const BoneTrack& track : clip.tracks) {
-        const int i = BoneIndex(track.bone);
+    const std::vector<int>& bones = TrackBones(clip);
+    for (size_t k = 0; k < clip.tracks.size(); ++k) {
+        const BoneTrack& track = clip.tracks[k];
+        const int i = bones[k];
         if (i < 0) continue;
         BoneSample& out = samples_[static_cast<size_t>(i)];
         if (track.movesPosition()) {
@@ -330,7 +344,7 @@ void Animator::CallEvent(const AnimationEvent& e) {
     ++eventsFired_;
     std::vector<Component*> receivers;
     for (const auto& c : gameObject().Components())
-        if (c->enabled() && !c->IsDestroyRequested() && c->Type() && c->Type()->FindMethod(e.function))
+        if (c.get() != this && c->enabled() && !c->IsDestroyRequested() && c->Type() && c->Type()->FindMethod(e.function))
             receivers.push_back(c.get());
     if (receivers.empty())
         return WarnOnce("event:" + e.function, "no component answers the clip event \"" + e.function + "\"");

@@ -18,11 +18,12 @@
 // name, anywhere under the animator's object) every frame after the
 // transitions, cross-fading over a transition's duration; a bone the clips
 // name but the object lacks is warned about once. Clip events of the
-// current state call the named method on every enabled component of the
-// animator's object that registers one (an event no component answers is
+// current state call the named method on every other enabled component of
+// the animator's object that registers one (never the animator's own) (an event no component answers is
 // warned about once); an event at time t fires in the frame in which the
 // state's clip time passes t, once per pass of a looping clip.
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -102,6 +103,8 @@ private:
     void SampleState(const AnimatorState& state, double time, float weight);
     void SampleClip(const AnimationClip& clip, double time, float weight);
     int BoneIndex(const std::string& name);
+    // The bone of each track of `clip`, looked up once per clip.
+    const std::vector<int>& TrackBones(const AnimationClip& clip);
     // The clip whose events count in a state: its own, or the heaviest of its blend.
     const AnimationClip* EventClip(const AnimatorState& state);
     void FireEvents(double before, double after);
@@ -109,6 +112,7 @@ private:
 
     std::vector<std::pair<std::string, Ref<GameObject>>> bones_;
     std::vector<BoneSample> samples_;
+    std::vector<std::pair<const AnimationClip*, std::vector<int>>> clipBones_;
     int fadeFrom_ = -1;
     double fadeFromTime_ = 0;
     double fadeElapsed_ = 0;
@@ -118,6 +122,7 @@ private:
     const AnimatorController* bound_ = nullptr;
     AssetRef<AnimatorController> keepAlive_;
     std::vector<AnimatorParameterValue> values_;
+    std::unordered_map<std::string, size_t> valueIndex_;  // parameters are set by name every frame
     int state_ = -1;
     double stateTime_ = 0;  // seconds, speed applied
     std::set<std::string> warned_;

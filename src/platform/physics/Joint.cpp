@@ -36,9 +36,15 @@ Joint::~Joint() {
     if (world_) world_->RemoveJoint(*this);
 }
 
-RigidBody* Joint::body() const { return gameObject().Find<RigidBody>(); }
+RigidBody* Joint::body() const {
+    if (RigidBody* b = body_.get()) return b;
+    return gameObject().Find<RigidBody>();
+}
 
-void Joint::OnEnabled() { Engine::Current().Service<PhysicsWorld>().AddJoint(*this); }
+void Joint::OnEnabled() {
+    body_ = gameObject().Find<RigidBody>();
+    Engine::Current().Service<PhysicsWorld>().AddJoint(*this);
+}
 
 void Joint::OnDisabled() {
     if (world_) world_->RemoveJoint(*this);

@@ -45,7 +45,7 @@ public:
 
     // The constraint is in the world this physics step.
     bool isBuilt() const { return constraint_ != nullptr; }
-    // The rigid body on this object, or null.
+    // The rigid body on this object (looked up when the joint is enabled), or null.
     RigidBody* body() const;
 
     void OnEnabled() override;
@@ -66,6 +66,7 @@ private:
     friend class PhysicsWorld;
 
     PhysicsWorld* world_ = nullptr;
+    Ref<RigidBody> body_;
     btTypedConstraint* constraint_ = nullptr;  // owned; taken down by the world
     btRigidBody* builtA_ = nullptr;
     btRigidBody* builtB_ = nullptr;

@@ -14,7 +14,6 @@ SORTIE_REGISTER(Ragdoll) {
 
 void Ragdoll::OnCreated() {
     CollectParts();
-    KeepPartsApart();
     Apply(Vec3(0));
 }
 
@@ -25,7 +24,11 @@ void Ragdoll::CollectParts() {
     for (RigidBody* b : found) parts_.emplace_back(b);
 }
 
+// Animated parts are kinematic and never push each other; the rule is only
+// needed (and only paid for) once the ragdoll falls.
 void Ragdoll::KeepPartsApart() {
+    if (partsKeptApart_) return;
+    partsKeptApart_ = true;
     std::vector<Collider*> colliders;
     gameObject().FindAllInChildren<Collider>(colliders, /*includeInactive=*/true);
     PhysicsWorld& world = Engine::Current().Service<PhysicsWorld>();
@@ -39,6 +42,7 @@ void Ragdoll::SetSimulated(bool on, Vec3 velocity) {
 }
 
 void Ragdoll::Apply(Vec3 velocity) {
+    if (simulated) KeepPartsApart();
     for (const Ref<RigidBody>& part : parts_) {
         RigidBody* b = part.get();
         if (!b) continue;

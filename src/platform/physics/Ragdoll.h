@@ -40,6 +40,7 @@ private:
     void Apply(Vec3 velocity);
 
     std::vector<Ref<RigidBody>> parts_;
+    bool partsKeptApart_ = false;
 };
 
 }  // namespace sortie
