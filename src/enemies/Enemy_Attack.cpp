@@ -168,8 +168,9 @@ Routine Enemy_GunScript::Fire() {
         rayDist_ = std::max(0.00001f, glm::distance(from, to) - distInFrontOfTargetAllowedForCover);
         const bool blocked = Physics::Raycast(from, to - from, rayDist_, static_cast<LayerMask>(LOSLayermask)).has_value();
         if (!blocked) {
+            // A pause before every shot but the last: wait, shot, wait, shot, shot.
             for (int shot = 0; shot < shotsPerBurst; ++shot) {
-                if (shot > 0) co_await WaitSeconds(timeBetweenBurstBullets_);
+                if (shot < shotsPerBurst - 1) co_await WaitSeconds(timeBetweenBurstBullets_);
                 --currentBulletsUntilReload_;
                 FireOneShot();
             }
