@@ -65,6 +65,7 @@ TEST(SoldierDamage, FourHitsOfThirtyShowTheBarFallingAndKillOnce) {
         EXPECT_TRUE(health->displayHealth);
     }
     Ref<GameObject> bar = health->HealthBarPanel;
+    Ref<GameObject> alive(soldier);
     Shoot(*soldier, "Torso", 30);
     EXPECT_FLOAT_EQ(health->enemyHealth, -20);
     EXPECT_EQ(level.deaths(), 1);
@@ -72,7 +73,7 @@ TEST(SoldierDamage, FourHitsOfThirtyShowTheBarFallingAndKillOnce) {
     Ref<GameObject> body = health->dead;
     s.Run(0.1);
     EXPECT_FALSE(bar);
-    EXPECT_FALSE(Ref<GameObject>(soldier));
+    EXPECT_FALSE(alive);
     EXPECT_TRUE(body);
 }
 

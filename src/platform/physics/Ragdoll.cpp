@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -9,7 +10,10 @@
 namespace sortie {
 
 SORTIE_REGISTER(Ragdoll) {
-    t.field("simulated", &Ragdoll::simulated).method("GoLimp", &Ragdoll::GoLimp);
+    t.field("simulated", &Ragdoll::simulated)
+        .field("settleSeconds", &Ragdoll::settleSeconds)
+        .field("stillSpeed", &Ragdoll::stillSpeed)
+        .method("GoLimp", &Ragdoll::GoLimp);
 }
 
 void Ragdoll::OnCreated() {
@@ -38,7 +42,25 @@ void Ragdoll::KeepPartsApart() {
 
 void Ragdoll::SetSimulated(bool on, Vec3 velocity) {
     simulated = on;
+    settled_ = false;
+    stillFor_ = 0;
     Apply(velocity);
+}
+
+void Ragdoll::OnPhysicsStep() {
+    if (!simulated || settled_ || settleSeconds <= 0) return;
+    for (const Ref<RigidBody>& part : parts_) {
+        const RigidBody* b = part.get();
+        if (b && (glm::length(b->velocity()) > stillSpeed || glm::length(b->angularVelocity()) > stillSpeed * 4)) {
+            stillFor_ = 0;
+            return;
+        }
+    }
+    stillFor_ += Time::fixedDeltaTime();
+    if (stillFor_ < settleSeconds) return;
+    settled_ = true;
+    for (const Ref<RigidBody>& part : parts_)
+        if (RigidBody* b = part.get()) b->isKinematic = true;
 }
 
 void Ragdoll::Apply(Vec3 velocity) {

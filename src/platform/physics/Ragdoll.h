@@ -8,6 +8,7 @@
 // the body neither jumps nor shakes as it goes limp: the joints are built
 // from that pose (Joint.h), and parts of one ragdoll never collide with
 // each other, so parts that overlap in the animated pose do not push apart.
+// A body left to fall freezes where it comes to rest.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -24,6 +25,12 @@ class Ragdoll : public Component {
 public:
     // Falls under the simulation from the start (a body left behind).
     bool simulated = false;
+    // Once every part has lain still this long, the body stops being
+    // simulated (it is kinematic from then on and costs the solver nothing);
+    // 0 keeps simulating it for as long as it lies there.
+    float settleSeconds = 1.5f;
+    // Metres (and radians) per second under which a part counts as still.
+    float stillSpeed = 0.08f;
 
     bool isSimulated() const { return simulated; }
     // Lets the parts go (or takes them back), each starting at `velocity`.
@@ -32,7 +39,10 @@ public:
     // The parts' bodies, found when the ragdoll is created.
     const std::vector<Ref<RigidBody>>& parts() const { return parts_; }
 
+    bool isSettled() const { return settled_; }
+
     void OnCreated() override;
+    void OnPhysicsStep() override;
 
 private:
     void CollectParts();
@@ -41,6 +51,8 @@ private:
 
     std::vector<Ref<RigidBody>> parts_;
     bool partsKeptApart_ = false;
+    bool settled_ = false;
+    float stillFor_ = 0;
 };
 
 }  // namespace sortie

@@ -85,7 +85,9 @@ TEST(PhysicsJoints, EachKindHoldsItsPivotAndItsOwnFreedom) {
         } else if (!c.staysInPushPlane || c.push.x == 0) {
             EXPECT_GT(farthest, 0.2f) << "the push moved nothing";
         }
-        if (c.staysInPushPlane) EXPECT_NEAR(p.x, 0, 0.02f);
+        if (c.staysInPushPlane) {
+            EXPECT_NEAR(p.x, 0, 0.02f);
+        }
     }
 }
 
