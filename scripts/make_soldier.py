@@ -294,7 +294,7 @@ def bone_object(bone, rest, alive):
         {"type": "Renderer", "shape": shape, "size": list(size), "center": list(centre), "color": colour},
         collider,
         {"type": "RigidBody", "id": name + "Body", "mass": mass, "isKinematic": alive, "useGravity": not alive,
-         "angularDrag": 0.6, "drag": 0.05},
+         "angularDrag": 0.6 if alive else 2.0, "drag": 0.05 if alive else 0.2},
     ]
     if joint:
         kind, parent = joint[0], joint[1]

@@ -214,4 +214,6 @@ TEST(SoldierDamage, TheRagdollFallsFromTheSoldiersPoseWithoutFlyingApart) {
         EXPECT_LT(at.y, 0.8f) << "still standing";
         EXPECT_LT(glm::length(p->velocity()), 1.0f) << "still moving after 3 s";
     }
+    EXPECT_TRUE(s.RunUntil([&] { return body->Find<Ragdoll>()->isSettled(); }, 3))
+        << "at rest, the body becomes scenery and costs the physics nothing";
 }

@@ -13,6 +13,8 @@ SORTIE_REGISTER(Ragdoll) {
     t.field("simulated", &Ragdoll::simulated)
         .field("settleSeconds", &Ragdoll::settleSeconds)
         .field("stillSpeed", &Ragdoll::stillSpeed)
+        .field("stillSpin", &Ragdoll::stillSpin)
+        .field("longestFall", &Ragdoll::longestFall)
         .method("GoLimp", &Ragdoll::GoLimp);
 }
 
@@ -44,23 +46,32 @@ void Ragdoll::SetSimulated(bool on, Vec3 velocity) {
     simulated = on;
     settled_ = false;
     stillFor_ = 0;
+    fallingFor_ = 0;
     Apply(velocity);
 }
 
 void Ragdoll::OnPhysicsStep() {
     if (!simulated || settled_ || settleSeconds <= 0) return;
+    fallingFor_ += Time::fixedDeltaTime();
+    if (fallingFor_ >= longestFall) return Settle();
     for (const Ref<RigidBody>& part : parts_) {
         const RigidBody* b = part.get();
-        if (b && (glm::length(b->velocity()) > stillSpeed || glm::length(b->angularVelocity()) > stillSpeed * 4)) {
+        if (b && (glm::length(b->velocity()) > stillSpeed || glm::length(b->angularVelocity()) > stillSpin)) {
             stillFor_ = 0;
             return;
         }
     }
     stillFor_ += Time::fixedDeltaTime();
-    if (stillFor_ < settleSeconds) return;
+    if (stillFor_ >= settleSeconds) Settle();
+}
+
+void Ragdoll::Settle() {
     settled_ = true;
+    std::vector<Collider*> colliders;
+    gameObject().FindAllInChildren<Collider>(colliders);
+    for (Collider* c : colliders) c->SetEnabled(false);
     for (const Ref<RigidBody>& part : parts_)
-        if (RigidBody* b = part.get()) b->isKinematic = true;
+        if (RigidBody* b = part.get()) b->SetEnabled(false);
 }
 
 void Ragdoll::Apply(Vec3 velocity) {

@@ -25,12 +25,18 @@ class Ragdoll : public Component {
 public:
     // Falls under the simulation from the start (a body left behind).
     bool simulated = false;
-    // Once every part has lain still this long, the body stops being
-    // simulated (it is kinematic from then on and costs the solver nothing);
-    // 0 keeps simulating it for as long as it lies there.
+    // Once every part has lain still this long, the body becomes scenery:
+    // its bodies and colliders are switched off (it costs the physics
+    // nothing, and shots and walkers pass through it); 0 keeps simulating
+    // it for as long as it lies there.
     float settleSeconds = 1.5f;
-    // Metres (and radians) per second under which a part counts as still.
+    // Metres per second, and radians per second, under which a part counts
+    // as still (the joints leave a resting body a slight tremble).
     float stillSpeed = 0.08f;
+    float stillSpin = 0.8f;
+    // A body whose joints keep it trembling becomes scenery this long after
+    // it was let go all the same.
+    float longestFall = 5;
 
     bool isSimulated() const { return simulated; }
     // Lets the parts go (or takes them back), each starting at `velocity`.
@@ -47,12 +53,14 @@ public:
 private:
     void CollectParts();
     void KeepPartsApart();
+    void Settle();
     void Apply(Vec3 velocity);
 
     std::vector<Ref<RigidBody>> parts_;
     bool partsKeptApart_ = false;
     bool settled_ = false;
     float stillFor_ = 0;
+    float fallingFor_ = 0;
 };
 
 }  // namespace sortie
