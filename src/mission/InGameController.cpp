@@ -6,7 +6,6 @@
 #include "mission/KitBridge.h"
 #include "mission/MissionKitHooks.h"
 #include "mission/MissionPeers.h"
-#include "mission/MissionSoldiers.h"
 #include "mission/_LevelManager.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -32,6 +31,14 @@ SORTIE_REGISTER(InGameController) {
         .field("ref_PlayerWeapon", &InGameController::ref_PlayerWeapon)
         .field("WeaponSwitcherBtn", &InGameController::WeaponSwitcherBtn)
         .field("RGPButton", &InGameController::RGPButton)
+        .field("GrenadeButtonn", &InGameController::GrenadeButtonn)
+        .field("FireButton", &InGameController::FireButton)
+        .field("RocketLauncher", &InGameController::RocketLauncher)
+        .field("totalRGP", &InGameController::totalRGP)
+        .method("NextWeapon", &InGameController::NextWeapon)
+        .method("PreWeapon", &InGameController::PreWeapon)
+        .method("SwtichToRGP", &InGameController::SwtichToRGP)
+        .method("FireRGP", &InGameController::FireRGP)
         .method("StartGameLevel", &InGameController::StartGameLevel)
         .method("BeginGameBtnPressed", &InGameController::BeginGameBtnPressed)
         .method("MissionComplete", &InGameController::MissionComplete)
@@ -176,8 +183,8 @@ void InGameController::PutPlayerOnSpawnPoint() {
 }
 
 void InGameController::BuildWeaponList() {
-    // The weapon-switching work fills this: the equipped weapon first
-    // (SetPlayerWeapon), then every owned one (AllUnlockedWeapons).
+    SetPlayerWeapon();
+    AllUnlockedWeapons();
 }
 
 void InGameController::LoadTutorial() {
@@ -185,10 +192,7 @@ void InGameController::LoadTutorial() {
     if (MissionTutorial* tutorial = mission_peers::Find<MissionTutorial>()) tutorial->StartTutorial();
 }
 
-void InGameController::BuildTutorialArsenal() {
-    // The weapon-switching work fills this: every weapon of the kit's
-    // order but the last three and the unarmed one (AddAllWeapons).
-}
+void InGameController::BuildTutorialArsenal() { AddAllWeapons(); }
 
 void InGameController::ReadAutoFireSetting() {
     PreferenceStore& prefs = Preferences();
@@ -267,13 +271,8 @@ void InGameController::LevelFailed() {
     isGameOver = true;
     ReportFailure();
     StopMissionRoutines();
-    PutSoldiersBack();
     if (MissionHud* hud = ref_InGameUIController.get()) StartRoutine("LevelFailed", hud->LevelFailed());
 }
-
-// Soldiers stop where they are and stand down while the failure screen is
-// up (the HUD's failure routine may ask again; a second reset changes nothing).
-void InGameController::PutSoldiersBack() { mission_soldiers::SetEverySoldierToDefaultState(); }
 
 // Launcher mode, the objective typing and the like end with the mission.
 void InGameController::StopMissionRoutines() {

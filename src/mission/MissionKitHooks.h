@@ -6,9 +6,14 @@
 //   - the player's death fails the mission;
 //   - every kit character's death counts toward the level;
 //   - the player's auto-fire follows the setting;
+//   - the weapon button shows the weapon in hand, the grab button follows
+//     the use ray, a picked-up weapon joins the switch list;
+//   - a grenade is thrown only with one in stock (or every weapon bought, or
+//     on the tutorial level), otherwise the HUD offers a video for more; a
+//     thrown one is taken from the stock where the campaign uses it up;
 //   - a hit on a soldier's body part is that part's damage.
-// The other calls (bombs, hostages, weapons, markers) keep the kits' do-
-// nothing defaults until the objectives and screens that answer them exist.
+// The other calls (bombs, hostages, markers) keep the kits' do-nothing
+// defaults until the objectives that answer them exist.
 #include "platform/kits/KitHooks.h"
 
 namespace sortie {
@@ -25,6 +30,11 @@ public:
     void EnemyDied(GameObject& enemy, bool isSpecialEnemy) override;
     // Shots and blasts on a soldier's body part (layer 22) go to that part.
     bool Hit(const KitHit& hit) override;
+    void WeaponShown(const std::string& weaponName) override;
+    void ShowGrabButton(bool show) override;
+    void AddAndSelectWeapon(int weaponNumber) override;
+    bool GrenadeThrowAllowed() override;
+    void GrenadeThrown() override;
 
 private:
     // Its off-screen marker goes with the character (once markers exist).

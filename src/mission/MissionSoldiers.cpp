@@ -22,25 +22,6 @@ I* FindOn(GameObject& object) {
 
 }  // namespace
 
-int SetEverySoldierToDefaultState() {
-    Engine* engine = Engine::CurrentOrNull();
-    if (!engine) return 0;
-    // Collected first: a reset may start or stop routines, never objects.
-    std::vector<Ref<Component>> soldiers;
-    engine->ForEachObject([&](GameObject* object) {
-        if (object->IsDestroyRequested() || !object->activeInHierarchy()) return;
-        for (const auto& c : object->Components())
-            if (!c->IsDestroyRequested() && dynamic_cast<MissionSoldier*>(c.get())) soldiers.emplace_back(c.get());
-    });
-    int n = 0;
-    for (const Ref<Component>& ref : soldiers)
-        if (Component* c = ref.get()) {
-            dynamic_cast<MissionSoldier*>(c)->SetEnemytoDefualtState();
-            ++n;
-        }
-    return n;
-}
-
 bool DeliverToBodyPart(const KitHit& hit) {
     GameObject* object = hit.object.get();
     if (!object || object->layer != kBodyPartLayer) return false;

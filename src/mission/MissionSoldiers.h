@@ -2,10 +2,11 @@
 // What the mission asks of the soldiers (src/enemies) without knowing their
 // classes, which sit a layer above it:
 //   MissionSoldier      a soldier's behaviour controller: put back into its
-//                       default state when the mission fails;
+//                       default state by the HUD's failure routine (MissionServices.h);
 //   MissionBodyPart     a soldier's body part: the entry point for a hit of
 //                       the player's weapons or an explosion;
 //   MissionLivingEnemy  a soldier's health: whether it still counts as alive.
+#include "mission/MissionServices.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 
@@ -13,12 +14,6 @@ namespace sortie {
 
 class GameObject;
 struct KitHit;
-
-class MissionSoldier {
-public:
-    virtual ~MissionSoldier() = default;
-    virtual void SetEnemytoDefualtState() = 0;
-};
 
 class MissionBodyPart {
 public:
@@ -40,10 +35,6 @@ namespace mission_soldiers {
 // Soldier body parts sit on this physics layer; the kits' weapons route
 // their hits there to the part's ApplyDamage.
 constexpr int kBodyPartLayer = 22;
-
-// Every soldier on an active object of the loaded scenes, back to its
-// default state (the failure screen's first step). Returns how many.
-int SetEverySoldierToDefaultState();
 
 // A hit of the kits' weapons on a soldier's body part: true when the part
 // took it (the kit then applies no damage of its own).
