@@ -11,6 +11,7 @@
 #include "mission/InGameController.h"
 #include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
+#include "mission/MissionSoldiers.h"
 #include "mission/_LevelManager.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -354,7 +355,10 @@ MissionRunResult PlayMissionAutomatically(Engine& engine, const MissionRunSettin
 
 namespace {
 
-bool IsLivingEnemy(GameObject& enemy) { return kit_bridge::IsLivingKitCharacter(enemy); }
+bool IsLivingEnemy(GameObject& enemy) {
+    if (mission_soldiers::IsSoldier(enemy)) return mission_soldiers::IsLivingSoldier(enemy);
+    return kit_bridge::IsLivingKitCharacter(enemy);
+}
 
 // The signed turn, in degrees about the vertical, that brings `from` onto `to`.
 float YawBetween(Vec3 from, Vec3 to) {
@@ -433,7 +437,12 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     if (!input || !look || !camera) return;
 
     const Transform& eye = camera->transform();
-    const Vec3 toTarget = AimPoint(enemy) - eye.position();
+    // A soldier is shot where it shows most: its head when it can be seen,
+    // and not at all while it is wholly behind its cover.
+    Vec3 aim = AimPoint(enemy);
+    bool clear = true;
+    if (mission_soldiers::IsSoldier(enemy)) clear = mission_soldiers::VisibleBodyPart(enemy, eye.position(), aim);
+    const Vec3 toTarget = aim - eye.position();
     const float flat = std::sqrt(toTarget.x * toTarget.x + toTarget.z * toTarget.z);
     const float yawError = WrapDegrees(YawBetween(transform().forward(), toTarget));
     const float wantedPitch = -math::kRad2Deg * std::atan2(toTarget.y, flat);  // negative looks up
@@ -446,15 +455,18 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     input->lookY = unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0;
 
     // Walk up to the target until the weapon in hand reaches it (the knife
-    // needs arm's length); guns reach from where the player stands.
-    const float reach = WeaponReach(player);
+    // needs arm's length); guns reach from where the player stands, but a
+    // soldier is worth a round only from where the gun's spread still lands
+    // on its body.
+    float reach = WeaponReach(player);
+    if (mission_soldiers::IsSoldier(enemy)) reach = std::min(reach, SteadyRange(player));
     const bool tooFar = glm::length(toTarget) > reach * 0.8f;
-    input->moveX = 0;
     input->moveY = tooFar && std::abs(yawError) < 30 ? 1.0f : 0.0f;
+    input->moveX = input->moveY > 0 ? SideStepAroundObstacles() : 0.0f;
     input->sprintHold = input->moveY > 0;
 
     const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;
-    input->firePress = onTarget && glm::length(toTarget) <= reach;
+    input->firePress = onTarget && clear && glm::length(toTarget) <= reach;
     input->selectNextPress = OutOfAmmunition(player);
 }
 
@@ -465,6 +477,34 @@ bool MissionAutoPlayer::OutOfAmmunition(KitPlayer& player) const {
     auto* firearm = dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon());
     if (!firearm) return true;
     return !firearm->melee && !firearm->reloading() && firearm->ammo <= 0 && firearm->reserveAmmo <= 0;
+}
+
+// Walking straight at the target can run into a wall or a soldier's cover:
+// when a second of walking got nowhere, step sideways for a second.
+float MissionAutoPlayer::SideStepAroundObstacles() {
+    const Vec3 here = transform().position();
+    const double now = Time::time();
+    if (now < sideStepUntil_) return sideStep_;
+    if (now - progressCheckAt_ >= 1.0) {
+        const bool stuck = glm::distance(here, progressFrom_) < 0.5f;
+        progressFrom_ = here;
+        progressCheckAt_ = now;
+        if (stuck) {
+            // One way twice, then the other: a long wall takes a few tries.
+            if (++sideSteps_ % 2 == 0) sideStep_ = -sideStep_;
+            sideStepUntil_ = now + 1.5;
+            return sideStep_;
+        }
+    }
+    return 0;
+}
+
+float MissionAutoPlayer::SteadyRange(KitPlayer& player) const {
+    constexpr float kBodyHalfWidth = 0.3f;
+    KitWeaponSwitcher* switcher = player.weapons.get();
+    auto* firearm = switcher ? dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon()) : nullptr;
+    if (!firearm || firearm->spread <= 0) return gunRange;
+    return math::Clamp(kBodyHalfWidth / std::tan(firearm->spread * math::kDeg2Rad), 8.0f, gunRange);
 }
 
 float MissionAutoPlayer::WeaponReach(KitPlayer& player) const {

@@ -97,11 +97,19 @@ private:
     void ShootDirectly(GameObject& enemy);
     Vec3 AimPoint(GameObject& enemy) const;
     float WeaponReach(KitPlayer& player) const;
+    // How far a soldier may be for the weapon in hand to hit its body.
+    float SteadyRange(KitPlayer& player) const;
+    float SideStepAroundObstacles();
     bool OutOfAmmunition(KitPlayer& player) const;
     void HandOverTheControls();
 
     Ref<GameObject> target_;
     double nextShotAt_ = 0;
+    Vec3 progressFrom_{0};
+    double progressCheckAt_ = 0;
+    double sideStepUntil_ = 0;
+    float sideStep_ = 1;
+    int sideSteps_ = 0;
 };
 
 }  // namespace sortie

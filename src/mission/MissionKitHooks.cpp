@@ -4,6 +4,7 @@
 #include "menus/WeaponsStoreController.h"
 #include "mission/InGameController.h"
 #include "mission/MissionPeers.h"
+#include "mission/MissionSoldiers.h"
 #include "mission/_LevelManager.h"
 #include "platform/core/GameObject.h"
 #include "platform/prefs/PreferenceStore.h"
@@ -25,6 +26,8 @@ void MissionKitHooks::EnemyDied(GameObject& enemy, bool isSpecialEnemy) {
     if (!controller_) return;
     if (_LevelManager* level = controller_->_levelManager.get()) level->EnemyDead(isSpecialEnemy);
 }
+
+bool MissionKitHooks::Hit(const KitHit& hit) { return mission_soldiers::DeliverToBodyPart(hit); }
 
 void MissionKitHooks::WeaponShown(const std::string& weaponName) {
     if (MissionHud* hud = controller_ ? controller_->ref_InGameUIController.get() : nullptr)

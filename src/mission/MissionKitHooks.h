@@ -10,7 +10,8 @@
 //     the use ray, a picked-up weapon joins the switch list;
 //   - a grenade is thrown only with one in stock (or every weapon bought, or
 //     on the tutorial level), otherwise the HUD offers a video for more; a
-//     thrown one is taken from the stock where the campaign uses it up.
+//     thrown one is taken from the stock where the campaign uses it up;
+//   - a hit on a soldier's body part is that part's damage.
 // The other calls (bombs, hostages, markers) keep the kits' do-nothing
 // defaults until the objectives that answer them exist.
 #include "platform/kits/KitHooks.h"
@@ -27,6 +28,8 @@ public:
     void PlayerDied() override;
     bool IsAutoFireOn() override;
     void EnemyDied(GameObject& enemy, bool isSpecialEnemy) override;
+    // Shots and blasts on a soldier's body part (layer 22) go to that part.
+    bool Hit(const KitHit& hit) override;
     void WeaponShown(const std::string& weaponName) override;
     void ShowGrabButton(bool show) override;
     void AddAndSelectWeapon(int weaponNumber) override;

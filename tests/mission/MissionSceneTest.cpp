@@ -3,6 +3,11 @@
 // calls into the mission.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "enemies/Enemy_Health.h"
+#include "mission/MissionSoldiers.h"
+
 #include "MissionTestSupport.h"
 #include "menus/MissionManager.h"
 #include "mission/MissionAutoPlay.h"
@@ -75,7 +80,8 @@ TEST_F(MissionSceneTest, EveryLevelTheCatalogueOffersLoadsItsResourceAndPlacesTh
                 ASSERT_TRUE(group);
                 EXPECT_GT(group->transform().childCount(), 0) << group->name;
                 for (Transform* enemy : group->transform().children())
-                    EXPECT_NE(enemy->gameObject().FindInChildren<KitDamageable>(/*includeInactive=*/true), nullptr)
+                    EXPECT_TRUE(enemy->gameObject().FindInChildren<KitDamageable>(/*includeInactive=*/true) ||
+                                mission_soldiers::IsSoldier(enemy->gameObject()))
                         << enemy->gameObject().name << " can be killed and reports its death";
             }
             if (data.isSpecialTask) {
@@ -185,21 +191,26 @@ TEST_F(MissionSceneTest, KitSoldiersOfASpecialTaskLevelCountOnceAndOnlyTheTarget
     ASSERT_TRUE(level.currentLevel.isSpecialTask);
     ASSERT_EQ(level.currentLevel.totalSpecialTask, 1);
 
-    std::vector<KitEnemyHealth*> guards;
+    // The guards are kit soldiers and soldiers; each kind dies once.
+    std::vector<std::function<void()>> guards;
     KitEnemyHealth* target = nullptr;
     for (Transform* child : level.currentLevel.Enemies[0]->transform().children()) {
+        if (auto* soldier = child->gameObject().Find<Enemy_Health>()) {
+            guards.push_back([soldier] { soldier->DestoryEnemyForTesting(); });
+            continue;
+        }
         auto* health = child->gameObject().Find<KitEnemyHealth>();
         ASSERT_NE(health, nullptr);
         if (health->isSpecialEnemy)
             target = health;
         else
-            guards.push_back(health);
+            guards.push_back([health] { health->ApplyDamage(1000); });
     }
     ASSERT_NE(target, nullptr) << "the level's special target";
     ASSERT_GE(guards.size(), 2u);
 
-    guards[0]->ApplyDamage(1000);
-    guards[0]->ApplyDamage(1000);  // a dead soldier does not die again
+    guards[0]();
+    guards[0]();  // a dead soldier does not die again
     EXPECT_EQ(level.GetTotalEnemiesKilled(), 1);
     EXPECT_EQ(level.currentLevel.totalSpecialTask, 1);
     EXPECT_FALSE(controller->isMissionComplete);

@@ -2,6 +2,7 @@
 
 #include "platform/animation/AnimationWorld.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
 namespace sortie {
@@ -35,8 +36,13 @@ void Animator::Rebind() {
     bound_ = controller.get();
     keepAlive_ = controller;
     values_.clear();
+    valueIndex_.clear();
     state_ = -1;
     stateTime_ = 0;
+    fadeFrom_ = -1;
+    bones_.clear();
+    samples_.clear();
+    clipBones_.clear();
     if (!bound_) return;
     for (const AnimatorParameter& p : bound_->parameters) {
         AnimatorParameterValue v;
@@ -45,6 +51,7 @@ void Animator::Rebind() {
         v.number = static_cast<float>(p.defaultValue.value);
         v.integer = static_cast<int>(p.defaultValue.value);
         v.flag = p.defaultValue.value != 0;
+        valueIndex_.emplace(v.name, values_.size());
         values_.push_back(v);
     }
     Enter(bound_->DefaultStateIndex());
@@ -56,8 +63,8 @@ void Animator::WarnOnce(const std::string& key, const std::string& message) {
 
 AnimatorParameterValue* Animator::Slot(const std::string& name, AnimatorParameterKind kind) {
     EnsureBound();
-    for (AnimatorParameterValue& v : values_) {
-        if (v.name != name) continue;
+    if (auto it = valueIndex_.find(name); it != valueIndex_.end()) {
+        AnimatorParameterValue& v = values_[it->second];
         if (v.kind == kind) return &v;
         WarnOnce(name, "parameter \"" + name + "\" is a " + EnumName(v.kind) + ", not a " + EnumName(kind));
         return nullptr;
@@ -132,7 +139,7 @@ float Animator::normalizedTime() {
     EnsureBound();
     const AnimatorState* s = CurrentState();
     if (!s) return 0;
-    return s->length > 0 ? static_cast<float>(stateTime_ / s->length) : 1.0f;
+    return s->Length() > 0 ? static_cast<float>(stateTime_ / s->Length()) : 1.0f;
 }
 
 void Animator::Play(const std::string& stateName) {
@@ -145,6 +152,7 @@ void Animator::Play(const std::string& stateName) {
 void Animator::Enter(int state) {
     state_ = state;
     stateTime_ = 0;
+    fadeFrom_ = -1;
 }
 
 bool Animator::ConditionHolds(const AnimatorCondition& c) const {
@@ -167,7 +175,7 @@ bool Animator::ConditionHolds(const AnimatorCondition& c) const {
 bool Animator::TransitionReady(const AnimatorTransition& tr) const {
     if (tr.exitTime >= 0) {
         const AnimatorState* s = CurrentState();
-        double normalized = s && s->length > 0 ? stateTime_ / s->length : 1.0;
+        double normalized = s && s->Length() > 0 ? stateTime_ / s->Length() : 1.0;
         if (normalized + 1e-6 < tr.exitTime) return false;
     }
     for (const AnimatorCondition& c : tr.conditions)
@@ -179,24 +187,179 @@ void Animator::Fire(const AnimatorTransition& tr) {
     for (const AnimatorCondition& c : tr.conditions)
         for (AnimatorParameterValue& v : values_)
             if (v.name == c.parameter && v.kind == AnimatorParameterKind::Trigger) v.flag = false;
+    const int from = state_;
+    const double fromTime = stateTime_;
     Enter(bound_->FindState(tr.to));
+    if (tr.duration > 0 && from >= 0) {
+        fadeFrom_ = from;
+        fadeFromTime_ = fromTime;
+        fadeElapsed_ = 0;
+        fadeDuration_ = tr.duration;
+    }
 }
 
 void Animator::Advance(double dt) {
     EnsureBound();
     const AnimatorState* s = CurrentState();
     if (!s) return;
-    stateTime_ += dt * speed * s->speed;
+    const double step = dt * speed * s->speed;
+    const double before = stateTime_;
+    stateTime_ += step;
+    if (fadeFrom_ >= 0) {
+        fadeFromTime_ += step;
+        fadeElapsed_ += dt * speed;
+        if (fadeElapsed_ >= fadeDuration_) fadeFrom_ = -1;
+    }
+    const int was = state_;
     const std::string& current = s->name;
-    for (int pass = 0; pass < 2; ++pass) {
+    bool fired = false;
+    for (int pass = 0; pass < 2 && !fired; ++pass) {
         for (const AnimatorTransition& tr : bound_->transitions) {
             const bool any = tr.fromAnyState();
             if ((pass == 0) != any) continue;
             if (any ? (tr.to == current && !tr.canTransitionToSelf) : tr.from != current) continue;
             if (bound_->FindState(tr.to) < 0 || !TransitionReady(tr)) continue;
             Fire(tr);
-            return;
+            fired = true;
+            break;
         }
+    }
+    // Events of the state the frame was spent in; a new state's events
+    // start with its next frame (one at time 0 included).
+    if (state_ == was) FireEvents(before, stateTime_);
+    else FireEvents(before, before + step);
+    if (bound_ && (CurrentState() && (CurrentState()->hasMotion() || fadeFrom_ >= 0))) PoseBones();
+}
+
+// ------------------------------------------------------------------ the skeleton
+
+int Animator::BoneIndex(const std::string& name) {
+    for (size_t i = 0; i < bones_.size(); ++i)
+        if (bones_[i].first == name) return bones_[i].second ? static_cast<int>(i) : -1;
+    Transform* found = transform().FindDeep(name);
+    GameObject* bone = found ? &found->gameObject() : nullptr;
+    if (!bone) WarnOnce("bone:" + name, "no bone \"" + name + "\" under the animated object");
+    bones_.emplace_back(name, bone);
+    samples_.emplace_back();
+    return bone ? static_cast<int>(bones_.size() - 1) : -1;
+}
+
+const std::vector<int>& Animator::TrackBones(const AnimationClip& clip) {
+    for (const auto& [c, bones] : clipBones_)
+        if (c == &clip) return bones;
+    std::vector<int> bones;
+    for (const BoneTrack& track : clip.tracks) bones.push_back(BoneIndex(track.bone));
+    clipBones_.emplace_back(&clip, std::move(bones));
+    return clipBones_.back().second;
+}
+
+void Animator::SampleClip(const AnimationClip& clip, double time, float weight) {
+    const float t = clip.LocalTime(time);
+    const std::vector<int>& bones = TrackBones(clip);
+    for (size_t k = 0; k < clip.tracks.size(); ++k) {
+        const BoneTrack& track = clip.tracks[k];
+        const int i = bones[k];
+        if (i < 0) continue;
+        BoneSample& out = samples_[static_cast<size_t>(i)];
+        if (track.movesPosition()) {
+            out.position += weight * track.PositionAt(t);
+            out.positionWeight += weight;
+        }
+        if (track.movesRotation()) {
+            Quat q = track.RotationAt(t);
+            // Blend on the same side of the sphere as what is there already.
+            if (out.rotationWeight > 0 && glm::dot(out.rotation, q) < 0) q = -q;
+            out.rotation += weight * q;
+            out.rotationWeight += weight;
+        }
+    }
+}
+
+void Animator::SampleState(const AnimatorState& state, double time, float weight) {
+    if (state.motion) return SampleClip(*state.motion, time, weight);
+    if (state.blend.empty()) return;
+    const float value = GetFloat(state.blendParameter);
+    const std::vector<BlendMotion>& b = state.blend;
+    if (value <= b.front().threshold || b.size() == 1) return SampleClip(*b.front().motion, time, weight);
+    if (value >= b.back().threshold) return SampleClip(*b.back().motion, time, weight);
+    for (size_t k = 1; k < b.size(); ++k) {
+        if (value > b[k].threshold) continue;
+        const float gap = b[k].threshold - b[k - 1].threshold;
+        const float f = gap > 0 ? (value - b[k - 1].threshold) / gap : 1.0f;
+        SampleClip(*b[k - 1].motion, time, weight * (1 - f));
+        SampleClip(*b[k].motion, time, weight * f);
+        return;
+    }
+}
+
+void Animator::PoseBones() {
+    for (BoneSample& s : samples_) s = BoneSample{};
+    const AnimatorState* now = CurrentState();
+    float weight = 1;
+    if (fadeFrom_ >= 0 && fadeDuration_ > 0) {
+        weight = static_cast<float>(std::min(1.0, fadeElapsed_ / fadeDuration_));
+        SampleState(bound_->states[static_cast<size_t>(fadeFrom_)], fadeFromTime_, 1 - weight);
+    }
+    if (now) SampleState(*now, stateTime_, weight);
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        GameObject* bone = bones_[i].second.get();
+        const BoneSample& s = samples_[i];
+        if (!bone) continue;
+        Transform& t = bone->transform();
+        if (s.positionWeight > 0) t.SetLocalPosition(s.position / s.positionWeight);
+        if (s.rotationWeight > 0 && glm::length(s.rotation) > 1e-6f) t.SetLocalRotation(glm::normalize(s.rotation));
+    }
+}
+
+// ------------------------------------------------------------------ clip events
+
+const AnimationClip* Animator::EventClip(const AnimatorState& state) {
+    if (state.motion) return state.motion.get();
+    if (state.blend.empty()) return nullptr;
+    const float value = GetFloat(state.blendParameter);
+    const BlendMotion* best = &state.blend.front();
+    for (const BlendMotion& m : state.blend)
+        if (std::abs(m.threshold - value) < std::abs(best->threshold - value)) best = &m;
+    return best->motion.get();
+}
+
+void Animator::FireEvents(double before, double after) {
+    const AnimatorState* s = CurrentState();
+    const AnimationClip* clip = s ? EventClip(*s) : nullptr;
+    if (!clip || clip->events.empty() || after <= before || clip->length <= 0) return;
+    // Each pass of the clip that the frame touched, in order.
+    const double len = clip->length;
+    double passStart = clip->loop ? std::floor(before / len) * len : 0;
+    for (; passStart <= after; passStart += len) {
+        for (const AnimationEvent& e : clip->events) {
+            const double at = passStart + e.time;
+            const bool first = before == 0 && at == 0;
+            if ((at > before || first) && at <= after) CallEvent(e);
+        }
+        if (!clip->loop) break;
+    }
+}
+
+void Animator::CallEvent(const AnimationEvent& e) {
+    ++eventsFired_;
+    std::vector<Component*> receivers;
+    for (const auto& c : gameObject().Components())
+        if (c.get() != this && c->enabled() && !c->IsDestroyRequested() && c->Type() && c->Type()->FindMethod(e.function))
+            receivers.push_back(c.get());
+    if (receivers.empty())
+        return WarnOnce("event:" + e.function, "no component answers the clip event \"" + e.function + "\"");
+    for (Component* c : receivers) {
+        const MethodInfo* m = c->Type()->FindMethod(e.function);
+        MessageArg arg;
+        switch (m->arg) {
+            case ArgKind::Bool: arg = e.intParameter != 0; break;
+            case ArgKind::Int: arg = e.intParameter; break;
+            case ArgKind::Float: arg = e.floatParameter; break;
+            case ArgKind::String: arg = e.stringParameter; break;
+            case ArgKind::None:
+            case ArgKind::Object: break;
+        }
+        m->call(c, arg);
     }
 }
 

@@ -13,8 +13,19 @@
 //   another kind) logs one warning per name and otherwise does nothing.
 // - A disabled animator (or one on an inactive object) keeps its parameter
 //   values but neither advances nor changes state.
+//
+// Skeletons: states with clips pose the bones (child objects found by
+// name, anywhere under the animator's object) every frame after the
+// transitions, cross-fading over a transition's duration; a bone the clips
+// name but the object lacks is warned about once. Clip events of the
+// current state call the named method on every other enabled component of
+// the animator's object that registers one (never the animator's own) (an event no component answers is
+// warned about once); an event at time t fires in the frame in which the
+// state's clip time passes t, once per pass of a looping clip.
 #include <set>
+#include <unordered_map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/animation/AnimatorController.h"
@@ -65,6 +76,8 @@ public:
 
     // One frame of `dt` seconds (called by the AnimationWorld).
     void Advance(double dt);
+    // Clip events fired so far, for tools and tests.
+    int eventsFired() const { return eventsFired_; }
 
     void OnEnabled() override;
     void OnDisabled() override;
@@ -80,10 +93,36 @@ private:
     void Fire(const AnimatorTransition& transition);
     void Enter(int state);
     const AnimatorState* CurrentState() const;
+    // --- the skeleton ---
+    struct BoneSample {
+        Vec3 position{0};
+        Quat rotation{0, 0, 0, 0};
+        float positionWeight = 0, rotationWeight = 0;
+    };
+    void PoseBones();
+    void SampleState(const AnimatorState& state, double time, float weight);
+    void SampleClip(const AnimationClip& clip, double time, float weight);
+    int BoneIndex(const std::string& name);
+    // The bone of each track of `clip`, looked up once per clip.
+    const std::vector<int>& TrackBones(const AnimationClip& clip);
+    // The clip whose events count in a state: its own, or the heaviest of its blend.
+    const AnimationClip* EventClip(const AnimatorState& state);
+    void FireEvents(double before, double after);
+    void CallEvent(const AnimationEvent& event);
+
+    std::vector<std::pair<std::string, Ref<GameObject>>> bones_;
+    std::vector<BoneSample> samples_;
+    std::vector<std::pair<const AnimationClip*, std::vector<int>>> clipBones_;
+    int fadeFrom_ = -1;
+    double fadeFromTime_ = 0;
+    double fadeElapsed_ = 0;
+    float fadeDuration_ = 0;
+    int eventsFired_ = 0;
 
     const AnimatorController* bound_ = nullptr;
     AssetRef<AnimatorController> keepAlive_;
     std::vector<AnimatorParameterValue> values_;
+    std::unordered_map<std::string, size_t> valueIndex_;  // parameters are set by name every frame
     int state_ = -1;
     double stateTime_ = 0;  // seconds, speed applied
     std::set<std::string> warned_;

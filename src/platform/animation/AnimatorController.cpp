@@ -10,12 +10,25 @@ SORTIE_REGISTER(AnimatorParameter) {
         .field("default", &AnimatorParameter::defaultValue);
 }
 
+SORTIE_REGISTER(BlendMotion) {
+    t.field("threshold", &BlendMotion::threshold).field("motion", &BlendMotion::motion);
+}
+
+float AnimatorState::Length() const {
+    if (motion) return motion->length;
+    if (!blend.empty() && blend.front().motion) return blend.front().motion->length;
+    return length;
+}
+
 SORTIE_REGISTER(AnimatorState) {
     t.field("name", &AnimatorState::name)
         .field("clip", &AnimatorState::clip)
         .field("length", &AnimatorState::length)
         .field("speed", &AnimatorState::speed)
-        .field("loop", &AnimatorState::loop);
+        .field("loop", &AnimatorState::loop)
+        .field("motion", &AnimatorState::motion)
+        .field("blendParameter", &AnimatorState::blendParameter)
+        .field("blend", &AnimatorState::blend);
 }
 
 SORTIE_REGISTER(AnimatorCondition) {
@@ -29,7 +42,8 @@ SORTIE_REGISTER(AnimatorTransition) {
         .field("to", &AnimatorTransition::to)
         .field("conditions", &AnimatorTransition::conditions)
         .field("exitTime", &AnimatorTransition::exitTime)
-        .field("canTransitionToSelf", &AnimatorTransition::canTransitionToSelf);
+        .field("canTransitionToSelf", &AnimatorTransition::canTransitionToSelf)
+        .field("duration", &AnimatorTransition::duration);
 }
 
 SORTIE_REGISTER(AnimatorController) {
@@ -97,6 +111,16 @@ std::string AnimatorController::Validate() const {
             return at + "/name: a state needs a name other than \"*\"";
         if (!names.insert(states[i].name).second) return at + "/name: state " + Quote(states[i].name) + " is declared twice";
         if (states[i].length < 0) return at + "/length: expected a length of 0 or more seconds";
+        if (!states[i].blend.empty()) {
+            const int p = FindParameter(states[i].blendParameter);
+            if (p < 0 || parameters[static_cast<size_t>(p)].kind != AnimatorParameterKind::Float)
+                return at + "/blendParameter: a blend needs a Float parameter, not " + Quote(states[i].blendParameter);
+            for (size_t k = 0; k < states[i].blend.size(); ++k) {
+                if (!states[i].blend[k].motion) return at + "/blend/" + std::to_string(k) + "/motion: a blend entry needs a clip";
+                if (k > 0 && states[i].blend[k].threshold < states[i].blend[k - 1].threshold)
+                    return at + "/blend/" + std::to_string(k) + "/threshold: thresholds must go up";
+            }
+        }
     }
     if (!defaultState.empty() && FindState(defaultState) < 0) return "/defaultState: unknown state " + Quote(defaultState);
     for (size_t i = 0; i < transitions.size(); ++i) {
@@ -104,6 +128,7 @@ std::string AnimatorController::Validate() const {
         const std::string at = "/transitions/" + std::to_string(i);
         if (!tr.fromAnyState() && FindState(tr.from) < 0) return at + "/from: unknown state " + Quote(tr.from);
         if (FindState(tr.to) < 0) return at + "/to: unknown state " + Quote(tr.to);
+        if (tr.duration < 0) return at + "/duration: expected 0 or more seconds";
         if (tr.conditions.empty() && tr.exitTime < 0)
             return at + ": a transition needs a condition or an exit time, or it would fire every frame";
         for (size_t k = 0; k < tr.conditions.size(); ++k)

@@ -22,9 +22,20 @@
 //   Int      "Greater", "Less", "Equals" or "NotEquals" "threshold"
 // A transition "from": "*" may leave any state. Every transition needs a
 // condition or an exit time.
+//
+// Skeletons: a state plays a clip ("motion": "soldier/Walk", an
+// AnimationClip asset) or blends clips by a Float parameter
+//   {"name": "Move", "blendParameter": "Forwards",
+//    "blend": [{"threshold": 0, "motion": "soldier/Idle"}, {"threshold": 1, "motion": "soldier/Walk"},
+//              {"threshold": 4, "motion": "soldier/Run"}]}
+// (the two clips either side of the value, weighted by how close it is).
+// A transition with a "duration" cross-fades the bones from the state it
+// leaves over that many seconds. A state with a clip lasts as long as the
+// clip (its "length" then only serves states without one).
 #include <string>
 #include <vector>
 
+#include "platform/animation/AnimationClip.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Reflection.h"
 
@@ -56,14 +67,28 @@ public:
     AnimatorDefault defaultValue;
 };
 
+struct BlendMotion {
+    SORTIE_TYPE(BlendMotion)
+public:
+    float threshold = 0;
+    AssetRef<AnimationClip> motion;
+};
+
 struct AnimatorState {
     SORTIE_TYPE(AnimatorState)
 public:
     std::string name;
-    std::string clip;  // the clip the front end shows; may be empty
-    float length = 1;  // seconds at speed 1
+    std::string clip;  // a name for tools; may be empty
+    float length = 1;  // seconds at speed 1, for a state without a clip
     float speed = 1;
     bool loop = true;
+    AssetRef<AnimationClip> motion;
+    std::string blendParameter;      // a Float parameter
+    std::vector<BlendMotion> blend;  // by rising threshold
+
+    bool hasMotion() const { return motion || !blend.empty(); }
+    // Seconds of one pass: the clip's when it has one.
+    float Length() const;
 };
 
 struct AnimatorCondition {
@@ -86,6 +111,8 @@ public:
     float exitTime = -1;
     // Only for "from": "*": whether it may fire while already in `to`.
     bool canTransitionToSelf = false;
+    // Seconds over which the bones cross-fade into the new state.
+    float duration = 0;
 
     bool fromAnyState() const { return from == kAnyState; }
 };

@@ -9,6 +9,7 @@
 #include "platform/physics/BulletGlue.h"
 #include "platform/physics/CharacterMover.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/RigidBody.h"
 
 namespace sortie {
@@ -109,6 +110,12 @@ btTransform PhysicsWorld::ColliderPose(const Collider& c, bool character) {
 PhysicsWorld::~PhysicsWorld() {
     // Objects go before services, so normally nothing is left; let any
     // straggler forget this world rather than call into it later.
+    for (Joint* j : joints_) {
+        TakeDownJoint(*j);
+        j->world_ = nullptr;
+        j->registryIndex_ = -1;
+    }
+    joints_.clear();
     for (Collider* c : colliders_) {
         if (c->object_) world_->removeCollisionObject(c->object_.get());
         c->object_.reset();
@@ -302,6 +309,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     if (!b.inWorld_) return;
     b.pendingVelocity_ = FromBt(b.body_->getLinearVelocity());
     b.pendingAngularVelocity_ = FromBt(b.body_->getAngularVelocity());
+    TakeDownJointsOf(b);  // a constraint may not outlive the Bullet body it holds
     world_->removeRigidBody(b.body_.get());
     b.inWorld_ = false;
     size_t i = static_cast<size_t>(b.registryIndex_);
@@ -452,6 +460,7 @@ void PhysicsWorld::ApplyBodySettings(RigidBody& b, bool reAdd) {
 void PhysicsWorld::PhysicsStep(double dt) {
     stepLength_ = static_cast<float>(dt);
     SyncToBullet();
+    UpdateJoints();
     for (RigidBody* b : bodies_) b->stepStartVelocity_ = FromBt(b->body_->getLinearVelocity());
     world_->stepSimulation(static_cast<btScalar>(dt), 0);
     SyncFromBullet();

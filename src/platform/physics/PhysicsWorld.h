@@ -64,6 +64,7 @@ namespace sortie {
 
 class CharacterMover;
 class Collider;
+class Joint;
 class Component;
 class RigidBody;
 
@@ -131,6 +132,9 @@ public:
 
     size_t ColliderCount() const { return colliders_.size(); }
     size_t BodyCount() const { return bodies_.size(); }
+    // Joints enabled, and those whose constraint is in the world this step.
+    size_t JointCount() const { return joints_.size(); }
+    size_t BuiltJointCount() const;
     size_t TouchingPairCount() const { return pairs_.size(); }
     // The Bullet world itself, for tools and benchmarks.
     btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
@@ -139,6 +143,7 @@ private:
     friend class Collider;
     friend class RigidBody;
     friend class CharacterMover;
+    friend class Joint;
     friend class PairFilter;
     friend class FilteringDispatcher;
     friend class MoverSweep;
@@ -158,6 +163,13 @@ private:
     void RemoveBody(RigidBody& b);
     void RebuildBody(RigidBody& b);
     void RebuildFlaggedBodies();
+    // --- joints (PhysicsJoints.cpp) ---
+    void AddJoint(Joint& j);
+    void RemoveJoint(Joint& j);
+    void UpdateJoints();
+    void BuildJoint(Joint& j, RigidBody& a, RigidBody* b);
+    void TakeDownJoint(Joint& j);
+    void TakeDownJointsOf(const RigidBody& b);
     void UpdateBodyProxy(RigidBody& b);
     static bool SitsAtBodyOrigin(const Collider& c, const RigidBody& b);
     bool BodySettingsChanged(const RigidBody& b) const;
@@ -255,6 +267,7 @@ private:
 
     std::vector<Collider*> colliders_;  // every enabled collider, placed or not
     std::vector<RigidBody*> bodies_;    // every enabled body
+    std::vector<Joint*> joints_;        // every enabled joint
     int batchDepth_ = 0;                // body rebuilds wait while colliders move in bulk
     float stepLength_ = 0.02f;
 

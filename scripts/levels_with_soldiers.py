@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Puts the soldiers into every level of both campaigns.
+
+Each wave's kit soldiers become soldiers (content/resources/Enemies/Soldier,
+some of them rocket soldiers), except the special targets and every fourth
+guard, who stay kit soldiers for variety. Each soldier gets a patrol path
+around where it stands, an attack path of points toward the player's spawn,
+each point behind a low sandbag wall it takes cover at, and a cover script.
+The paths and walls live under the level's "Soldier paths" and "Cover"
+objects (never inside a wave, whose direct children are its enemies).
+
+Running it again gives the same levels.
+
+    python3 scripts/levels_with_soldiers.py
+"""
+import glob
+import json
+import math
+import os
+
+RESOURCES = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
+KIT_SOLDIER = "Kit/Enemies/Soldier"
+SCRIPTS = [[0, 1, 3, 2], [3, 0, 2], [1, 0], [2, 3, 0], [0, 3]]
+# The patrol loop types, taken in turn by the soldiers of a level; the
+# soldier mode (AI) fights, the others only walk their paths when alerted.
+OTHER_LOOPS = ["none", "loop", "pingPong", "random"]
+FLOOR_HALF = 95  # keep points on the 200 m floor
+
+
+def rnd(v):
+    return round(v, 2)
+
+
+def clamp(p):
+    return [rnd(max(-FLOOR_HALF, min(FLOOR_HALF, p[0]))), 0, rnd(max(-FLOOR_HALF, min(FLOOR_HALF, p[2])))]
+
+
+def level_files():
+    return sorted(glob.glob(os.path.join(RESOURCES, "Mission_*.json")) +
+                  glob.glob(os.path.join(RESOURCES, "A_Mission_*.json")))
+
+
+def is_special(enemy):
+    o = enemy.get("overrides", {}).get("soldier", {}).get("components", {})
+    return o.get("KitEnemyHealth", {}).get("isSpecialEnemy", False) or enemy.get("name", "").startswith("Target")
+
+
+def waypoint_container(cid, name, points):
+    return {"id": cid, "name": name, "components": [{"type": "PathManager"}],
+            "children": [{"name": "Waypoint %d" % i, "position": clamp(p)} for i, p in enumerate(points)]}
+
+
+def sandbags(name, at, facing):
+    """A low wall at `at`, across the line toward `facing`."""
+    yaw = math.degrees(math.atan2(facing[0] - at[0], facing[2] - at[2]))
+    size = [2.6, 1.0, 0.6]
+    return {"name": name, "position": [rnd(at[0]), 0.5, rnd(at[2])], "rotation": [0, rnd(yaw), 0], "components": [
+        {"type": "BoxCollider", "size": size},
+        {"type": "NavMeshSource", "size": size, "walkable": False},
+        {"type": "Renderer", "shape": "Box", "size": size, "color": "#8a7d5a"}]}
+
+
+def convert(path, level_index):
+    with open(path) as f:
+        doc = json.load(f)
+    root = doc["objects"][0]
+    kids = root["children"]
+    kids[:] = [k for k in kids if k.get("id") not in ("soldierPaths", "cover")]
+    manager = next(c for c in root["components"] if c["type"] == "_LevelManager")["currentLevel"]
+    spawn = next(k for k in kids if k.get("id") == manager["playerPos"])["position"]
+    waves = {k.get("id"): k for k in kids}
+    paths = {"id": "soldierPaths", "name": "Soldier paths", "children": []}
+    cover = {"id": "cover", "name": "Cover", "children": []}
+    walls = []
+    rockets_wanted = 0 if level_index < 3 else 1 + level_index // 6
+    n = 0
+    for wave_no, wave_id in enumerate(manager["Enemies"]):
+        for k, enemy in enumerate(waves[wave_id].get("children", [])):
+            if is_special(enemy):
+                continue
+            eid = enemy["id"]
+            if k % 4 == 3:
+                # A kit soldier stays: put it back as it was (it may have been converted before).
+                if enemy.get("template") != KIT_SOLDIER:
+                    enemy["template"] = KIT_SOLDIER
+                    enemy["overrides"] = {"soldier": {"components": {"KitAICharacter": {"damage": 3, "accuracy": 0.6}}}}
+                continue
+            p = enemy["position"]
+            to = [spawn[0] - p[0], 0, spawn[2] - p[2]]
+            dist = math.hypot(to[0], to[2]) or 1
+            fwd = [to[0] / dist, 0, to[2] / dist]
+            side = [fwd[2], 0, -fwd[0]]
+            sign = 1 if n % 2 == 0 else -1
+            # Patrol: across its post and back a little.
+            patrol = [[p[0] + side[0] * 3 * sign, 0, p[2] + side[2] * 3 * sign],
+                      [p[0] - side[0] * 3 * sign, 0, p[2] - side[2] * 3 * sign],
+                      [p[0] - fwd[0] * 3, 0, p[2] - fwd[2] * 3]]
+            # Attack points toward the player, never nearer than 16 m.
+            steps = [0.22, 0.4] if dist > 30 else [0.15]
+            attack = []
+            for i, f in enumerate(steps):
+                reach = min(f * dist, dist - 16)
+                if reach <= 0:
+                    break
+                off = 2.5 * sign * (1 if i % 2 == 0 else -1)
+                attack.append([p[0] + fwd[0] * reach + side[0] * off, 0, p[2] + fwd[2] * reach + side[2] * off])
+            if not attack:
+                attack = [[p[0] + side[0] * 2 * sign, 0, p[2] + side[2] * 2 * sign]]
+            pid, aid = "patrol_" + eid, "attack_" + eid
+            paths["children"].append(waypoint_container(pid, "Patrol " + eid, patrol))
+            paths["children"].append(waypoint_container(aid, "Attack " + eid, attack))
+            for i, a in enumerate(attack):
+                # The wall stands between the point and the player, 1.2 m out;
+                # points close together share one, so walls never close a way.
+                wall = [a[0] + fwd[0] * 1.2, 0, a[2] + fwd[2] * 1.2]
+                if any(math.hypot(wall[0] - w[0], wall[2] - w[2]) < 6 for w in walls):
+                    continue
+                walls.append(wall)
+                cover["children"].append(sandbags("Sandbags %s %d" % (eid, i), wall, spawn))
+            rocket = rockets_wanted > 0 and wave_no == len(manager["Enemies"]) - 1 and k == 0
+            if rocket:
+                rockets_wanted -= 1
+            loop = "AI" if n % 4 != 2 else OTHER_LOOPS[(level_index + n // 4) % len(OTHER_LOOPS)]
+            ctl = {"walkingPints": pid, "AttackingPoints": aid, "loopType": loop, "onStart": True, "moveToPath": True,
+                   "EnemyPingPong": n % 3 == 0, "PingPongWhileAttack": n % 5 == 1, "Hide_And_Fire": SCRIPTS[n % len(SCRIPTS)],
+                   "onStartGoToCover": n % 2 == 0, "onStartFiring": n % 5 == 3, "AlertTime": rnd(0.8 + 0.3 * (n % 3)),
+                   "startPoint": n % 2}
+            health = {"CanAlertAll": False, "CanAlertFriend": True, "DistanceToAlertFriend": 20}
+            enemy.clear()
+            enemy.update({"id": eid, "template": "Enemies/RocketSoldier" if rocket else "Enemies/Soldier",
+                          "name": ("Rocket soldier " if rocket else "Soldier ") + eid, "position": p,
+                          "rotation": [0, rnd(math.degrees(math.atan2(fwd[0], fwd[2]))), 0],
+                          "overrides": {"soldier": {"components": {"Enemy_Controller": ctl, "Enemy_Health": health}}}})
+            n += 1
+    kids.append(paths)
+    kids.append(cover)
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1)
+        f.write("\n")
+    return n
+
+
+def main():
+    for i, path in enumerate(level_files()):
+        level = int(path.rsplit("_", 1)[1].split(".")[0])
+        n = convert(path, level)
+        print("%s: %d soldiers" % (os.path.basename(path), n))
+
+
+if __name__ == "__main__":
+    main()
