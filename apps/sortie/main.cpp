@@ -10,6 +10,7 @@
 #include "frontend/Frontend.h"
 #include "frontend/Window.h"
 #include "HeadlessMission.h"
+#include "Playtest.h"
 #include "menus/MissionManager.h"
 #include "mission/InGameController.h"
 #include "mission/MissionAutoPlay.h"
@@ -25,6 +26,7 @@ namespace {
 const char* kUsage =
     "Usage:\n"
     "  sortie play [options]        play the game\n"
+    "  sortie playtest [options]    the automatic player plays every level (sortie playtest --help)\n"
     "  sortie content check [--content DIR]\n"
     "                               load every content file; exit 1 on any error\n"
     "  sortie --help\n"
@@ -33,7 +35,8 @@ const char* kUsage =
     "  --campaign NAME --level N\n"
     "                    play level N (from 0) of a campaign (\"Mission 1\" or \"Mission 2\"):\n"
     "                    in the window you play it; headless the automatic player does,\n"
-    "                    printing the mission's course (exit 0 completed, 1 failed)\n"
+    "                    printing the mission's course (exit 0 completed; 1 failed, out of\n"
+    "                    game time, or a tutorial level with no tutorial to follow; 2 not played)\n"
     "  --scene NAME      start scene (default: Start)\n"
     "  --frames N        run N frames, then quit\n"
     "  --seconds S       run S seconds of game time, then quit\n"
@@ -332,6 +335,7 @@ int Play(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "playtest") == 0) return PlaytestCommand(argc, argv);
     Options o;
     std::string error;
     if (!ParseOptions(argc, argv, o, error)) {
