@@ -11,6 +11,7 @@
 #include "frontend/Window.h"
 #include "HeadlessMission.h"
 #include "Playtest.h"
+#include "Replay.h"
 #include "menus/MissionManager.h"
 #include "mission/InGameController.h"
 #include "mission/MissionAutoPlay.h"
@@ -27,6 +28,7 @@ const char* kUsage =
     "Usage:\n"
     "  sortie play [options]        play the game\n"
     "  sortie playtest [options]    the automatic player plays every level (sortie playtest --help)\n"
+    "  sortie replay FILE           play a recording headless (sortie replay --help)\n"
     "  sortie content check [--content DIR]\n"
     "                               load every content file; exit 1 on any error\n"
     "  sortie --help\n"
@@ -45,6 +47,9 @@ const char* kUsage =
     "  --profile DIR     keep the player's profile in DIR (default: the user's data folder)\n"
     "  --temporary-profile  play with a profile that is not saved\n"
     "  --headless        no window (also when there is no display)\n"
+    "  --record FILE     keep the play in FILE for `sortie replay` (the seed, each frame's\n"
+    "                    time and input); recorded play starts from a new, unsaved profile\n"
+    "                    and uses the default controls, as its replay will\n"
     "\n"
     "Window options:\n"
     "  --width W, --height H   window size in pixels (default 1280 x 720)\n"
@@ -77,6 +82,7 @@ struct Options {
     bool fps = false;
     std::string controls;
     bool mute = false;
+    std::string record;
 };
 
 bool ParseNumber(const char* text, long& out) {
@@ -180,6 +186,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             const char* v = value("a file name");
             if (!v) return false;
             o.controls = v;
+        } else if (a == "--record") {
+            const char* v = value("a file name");
+            if (!v) return false;
+            o.record = v;
         } else if (a == "--mute") {
             o.mute = true;
         } else {
@@ -239,7 +249,7 @@ int PlayHeadless(Engine& engine, const Options& o) {
 
 // The window, when there is a display to open it on; otherwise null after
 // a one-line note (the game then plays headless).
-std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o) {
+std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o, ReplayRecorder* recorder = nullptr) {
     if (o.headless) return nullptr;
     if (!frontend::DisplayAvailable()) {
         std::fprintf(stderr, "sortie: no display (DISPLAY and WAYLAND_DISPLAY are unset); playing headless\n");
@@ -256,6 +266,11 @@ std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o)
     w.printFrameRate = o.fps;
     w.controlsPath = o.controls;
     w.audio = !o.mute;
+    if (recorder) {
+        recorder->Attach();
+        w.beforeStep = [recorder](double dt, bool captured) { recorder->BeforeStep(dt, captured); };
+        w.useDefaultControls = true;  // the controls a replay knows
+    }
     std::string error;
     std::unique_ptr<frontend::Frontend> window = frontend::Frontend::Open(engine, w, error);
     if (!window) std::fprintf(stderr, "sortie: no window (%s); playing headless\n", error.c_str());
@@ -271,30 +286,41 @@ int PlayMissionHeadless(const Options& o) {
     m.content = o.content;
     m.profile = o.profile;
     if (o.seconds >= 0) m.maxSeconds = o.seconds;
+    m.record = o.record;
     return RunHeadlessMission(m);
 }
 
 // One mission in the window: the level's scene is loaded as the level
 // selection screen would, and the player plays it.
 int PlayMissionInWindow(const Options& o, Engine& engine, frontend::Frontend*& opened,
-                        std::unique_ptr<frontend::Frontend>& window) {
+                        std::unique_ptr<frontend::Frontend>& window, ReplayRecorder* recorder) {
     std::string error;
-    if (!SelectMissionLevel(engine, o.campaign, static_cast<int>(o.level), error)) {
+    if (!StartMissionInWindowMode(engine, o.campaign, static_cast<int>(o.level), error)) {
         std::fprintf(stderr, "sortie: cannot play \"%s\" level %ld: %s\n", o.campaign.c_str(), o.level, error.c_str());
         return 2;
     }
-    MissionManager* missions = MissionManager::Instance();
-    if (!missions || !engine.LoadSceneNow(missions->GetSceneName())) return 2;
-    // The HUD's tap-to-play comes with the HUD; until then the level starts at once.
-    if (InGameController* controller = InGameController::Instance()) controller->StartGameLevel();
-    window = OpenWindow(engine, o);
+    window = OpenWindow(engine, o, recorder);
     opened = window.get();
     return 0;
 }
 
 bool WantsMission(const Options& o) { return !o.campaign.empty() || o.level >= 0; }
 
-int Play(const Options& o) {
+// What a recording keeps of how the game was started.
+MissionReplay RecordingHeader(const Options& o) {
+    MissionReplay header;
+    header.campaign = o.campaign;
+    header.level = WantsMission(o) ? static_cast<int>(o.level) : -1;
+    header.scene = o.scene;
+    header.seed = o.seed;
+    header.width = static_cast<int>(o.width);
+    header.height = static_cast<int>(o.height);
+    return header;
+}
+
+int Play(const Options& given) {
+    Options o = given;
+    if (!o.record.empty()) o.temporaryProfile = true;  // so that its replay starts from the same profile
     if (WantsMission(o) && (o.campaign.empty() || o.level < 0)) {
         std::fprintf(stderr, "sortie: --campaign and --level go together\n");
         return 2;
@@ -308,20 +334,23 @@ int Play(const Options& o) {
     config.seed = o.seed;
     config.contentRoot = o.content;
     Engine engine(config);
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!o.record.empty()) recorder = std::make_unique<ReplayRecorder>(RecordingHeader(o));
     std::unique_ptr<frontend::Frontend> window;
     if (WantsMission(o)) {
         frontend::Frontend* opened = nullptr;
-        if (int code = PlayMissionInWindow(o, engine, opened, window); code != 0) return code;
+        if (int code = PlayMissionInWindow(o, engine, opened, window, recorder.get()); code != 0) return code;
         if (!opened) {
             std::fprintf(stderr, "sortie: the window did not open; use --headless to let the automatic player play\n");
             return 1;
         }
     } else {
         if (!engine.LoadSceneNow(o.scene)) return 1;
-        window = OpenWindow(engine, o);
+        window = OpenWindow(engine, o, recorder.get());
     }
     if (window) {
-        const int code = window->Run();
+        int code = window->Run();
+        if (recorder && !FinishRecording(*recorder, engine, o.record)) code = 1;
         if (code == 0 && !o.screenshot.empty()) std::printf("wrote %s\n", o.screenshot.c_str());
         return code;
     }
@@ -336,6 +365,7 @@ int Play(const Options& o) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "playtest") == 0) return PlaytestCommand(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "replay") == 0) return ReplayCommand(argc, argv);
     Options o;
     std::string error;
     if (!ParseOptions(argc, argv, o, error)) {
