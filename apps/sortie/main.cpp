@@ -358,6 +358,10 @@ int Play(const Options& given) {
         std::fprintf(stderr, "sortie: --screenshot needs a window\n");
         return 1;
     }
+    if (recorder) {
+        std::fprintf(stderr, "sortie: --record keeps a mission (--campaign, --level) or play in the window\n");
+        return 2;
+    }
     return PlayHeadless(engine, o);
 }
 
