@@ -11,7 +11,8 @@ struct HeadlessMissionOptions {
     unsigned long long seed = 1;
     double maxSeconds = 300;  // of game time
     std::string content;      // content folder; empty: the built-in one
-    std::string profile;      // profile folder; empty: a temporary profile that is not saved
+    std::string profile;      // profile folder; empty: the user's data folder
+    bool temporaryProfile = false;  // a profile that is not saved
     std::string record;       // a recording of the run goes here (the profile is then a new one)
 };
 

@@ -310,9 +310,7 @@ bool StartMissionInWindowMode(Engine& engine, const std::string& campaign, int l
         if (error.empty()) error = "the level's scene did not load";
         return false;
     }
-    // The HUD's tap-to-play comes with the HUD; until then the level starts at once.
-    if (InGameController* controller = InGameController::Instance()) controller->StartGameLevel();
-    return true;
+    return true;  // the player taps to play on the HUD
 }
 
 bool PlayReplay(Engine& engine, const MissionReplay& r, const MissionCourseReport& report, std::string& error,

@@ -76,8 +76,8 @@ bool WriteReplay(const std::string& path, const MissionReplay& replay, std::stri
 // that cannot be read, is of another version, is cut off or damaged.
 bool ReadReplay(const std::string& path, MissionReplay& replay, std::string& error);
 
-// Selects the level as the selection screen would, loads its scene and taps
-// to play: how a mission starts in the window, and how its replay starts.
+// Selects the level as the selection screen would and loads its scene: how
+// a mission starts in the window, and how its replay starts.
 bool StartMissionInWindowMode(Engine& engine, const std::string& campaign, int level, std::string& error);
 
 // What the window did to the session besides feeding input, done again by
