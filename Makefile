@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 PLAY_ARGS ?= --campaign "Mission 1" --level 1
 
-.PHONY: deps play build test test-fast bench fuzz content-check clean
+.PHONY: deps play build build-game test test-fast soak bench fuzz content-check clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -13,8 +13,17 @@ build: deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 
-play: build
-	./build/release/apps/sortie/sortie play $(PLAY_ARGS)
+# Only the program: the tests and benchmarks are not needed to play. A mission
+# that ends in failure is the game's outcome, not a build error, so the game's
+# own exit status (see `sortie --help`) is reported and make still succeeds.
+build-game: deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target sortie
+
+play: build-game
+	@./build/release/apps/sortie/sortie play $(PLAY_ARGS); code=$$?; \
+	case $$code in 0) ;; 1) echo "the mission was not completed (exit status 1)";; \
+	  *) echo "sortie play: exit status $$code"; exit $$code;; esac
 
 # The window tests need a display; without one (CI, a terminal) the tests
 # run on a virtual one (Xvfb, installed by deps).
@@ -27,6 +36,12 @@ test: deps
 	cmake --build --preset asan -j $(JOBS)
 	$(call ON_A_DISPLAY,ctest --preset asan -j $(JOBS))
 	$(MAKE) fuzz
+
+# The automatic player through every level with 20 seeds each (make test
+# plays one seed per level); the table and build/soak.json give the figures.
+SOAK_SEEDS ?= 20
+soak: build-game
+	./build/release/apps/sortie/sortie playtest --seeds $(SOAK_SEEDS) --jobs $(JOBS) --json build/soak.json
 
 # Same tests without sanitizers, for quick local runs.
 test-fast: build

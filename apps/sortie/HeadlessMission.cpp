@@ -1,5 +1,7 @@
 #include "HeadlessMission.h"
 
+#include "Replay.h"
+
 #include <cstdio>
 
 #include "menus/PrefKeys.h"
@@ -41,7 +43,12 @@ void PrintProfile(const std::string& campaign) {
 
 }  // namespace
 
-int RunHeadlessMission(const HeadlessMissionOptions& o) {
+int RunHeadlessMission(const HeadlessMissionOptions& given) {
+    HeadlessMissionOptions o = given;
+    if (!o.record.empty()) {  // a recording starts from a new profile, as its replay will
+        o.profile.clear();
+        o.temporaryProfile = true;
+    }
     if (!OpenMissionProfile(o)) return 2;
     int code = 2;
     {
@@ -64,6 +71,17 @@ int RunHeadlessMission(const HeadlessMissionOptions& o) {
         } else {
             PrintProfile(o.campaign);
             code = result.completed ? 0 : 1;
+            if (!o.record.empty()) {
+                MissionReplay header;
+                header.campaign = o.campaign;
+                header.level = o.level;
+                header.seed = o.seed;
+                header.automatic = true;
+                header.frameSeconds = settings.frameSeconds;
+                header.maxSeconds = settings.maxSeconds;
+                ReplayRecorder recorder(header);
+                if (!FinishRecording(recorder, engine, o.record)) code = 2;
+            }
         }
     }
     InstallPreferences(nullptr);  // closes a profile store, everything in it written

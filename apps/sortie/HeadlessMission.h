@@ -13,6 +13,7 @@ struct HeadlessMissionOptions {
     std::string content;      // content folder; empty: the built-in one
     std::string profile;      // profile folder; empty: the user's data folder
     bool temporaryProfile = false;  // a profile that is not saved
+    std::string record;       // a recording of the run goes here (the profile is then a new one)
 };
 
 // 0 when the mission was completed; 1 when it failed or the time ran out;

@@ -16,6 +16,8 @@
 #include "HeadlessMission.h"
 #include "ads/AdsOnMissionStatus.h"
 #include "ads/UltimatePluginManager.h"
+#include "Playtest.h"
+#include "Replay.h"
 #include "menus/MissionManager.h"
 #include "mission/InGameController.h"
 #include "mission/InGameUIController.h"
@@ -34,6 +36,8 @@ namespace {
 const char* kUsage =
     "Usage:\n"
     "  sortie play [options]        play the game\n"
+    "  sortie playtest [options]    the automatic player plays every level (sortie playtest --help)\n"
+    "  sortie replay FILE           play a recording headless (sortie replay --help)\n"
     "  sortie content check [--content DIR]\n"
     "                               load every content file; exit 1 on any error\n"
     "  sortie make-art [--content DIR]\n"
@@ -44,7 +48,8 @@ const char* kUsage =
     "  --campaign NAME --level N\n"
     "                    play level N (from 0) of a campaign (\"Mission 1\" or \"Mission 2\"):\n"
     "                    in the window you play it; headless the automatic player does,\n"
-    "                    printing the mission's course (exit 0 completed, 1 failed)\n"
+    "                    printing the mission's course (exit 0 completed; 1 failed, out of\n"
+    "                    game time, or a tutorial level with no tutorial to follow; 2 not played)\n"
     "  --scene NAME      start scene (default: Start)\n"
     "  --frames N        run N frames, then quit\n"
     "  --seconds S       run S seconds of game time, then quit\n"
@@ -54,6 +59,9 @@ const char* kUsage =
     "  --profile DIR     keep the player's profile in DIR (default: the user's data folder)\n"
     "  --temporary-profile  play with a profile that is not saved\n"
     "  --headless        no window (also when there is no display)\n"
+    "  --record FILE     keep the play in FILE for `sortie replay` (the seed, each frame's\n"
+    "                    time and input); recorded play starts from a new, unsaved profile\n"
+    "                    and uses the default controls, as its replay will\n"
     "  --autoplay        in the window, the automatic player plays the mission\n"
     "  --pause-after S   with --autoplay: open the pause screen after S seconds of play\n"
     "\n"
@@ -90,6 +98,7 @@ struct Options {
     bool fps = false;
     std::string controls;
     bool mute = false;
+    std::string record;
 };
 
 // Numbers on the command line are whole and within their option's range
@@ -190,6 +199,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             const char* v = value("a file name");
             if (!v) return false;
             o.controls = v;
+        } else if (a == "--record") {
+            const char* v = value("a file name");
+            if (!v) return false;
+            o.record = v;
         } else if (a == "--mute") {
             o.mute = true;
         } else {
@@ -282,7 +295,7 @@ bool GameWantsMouseLook() {
 
 // The window, when there is a display to open it on; otherwise null after
 // a one-line note (the game then plays headless).
-std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o) {
+std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o, ReplayRecorder* recorder = nullptr) {
     if (o.headless) return nullptr;
     if (!frontend::DisplayAvailable()) {
         std::fprintf(stderr, "sortie: no display (DISPLAY and WAYLAND_DISPLAY are unset); playing headless\n");
@@ -299,6 +312,11 @@ std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o)
     w.printFrameRate = o.fps;
     w.controlsPath = o.controls;
     w.audio = !o.mute;
+    if (recorder) {
+        recorder->Attach();
+        w.beforeStep = [recorder](double dt, bool captured) { recorder->BeforeStep(dt, captured); };
+        w.useDefaultControls = true;  // the controls a replay knows
+    }
     std::string error;
     frontend::SetMouseCaptureRule(GameWantsMouseLook);
     std::unique_ptr<frontend::Frontend> window = frontend::Frontend::Open(engine, w, error);
@@ -316,31 +334,49 @@ int PlayMissionHeadless(const Options& o) {
     m.profile = o.profile;
     m.temporaryProfile = o.temporaryProfile;
     if (o.seconds >= 0) m.maxSeconds = o.seconds;
+    m.record = o.record;
     return RunHeadlessMission(m);
 }
 
 // One mission in the window: the level's scene is loaded as the level
 // selection screen would, and the player plays it.
 int PlayMissionInWindow(const Options& o, Engine& engine, frontend::Frontend*& opened,
-                        std::unique_ptr<frontend::Frontend>& window) {
+                        std::unique_ptr<frontend::Frontend>& window, ReplayRecorder* recorder) {
     std::string error;
-    if (!SelectMissionLevel(engine, o.campaign, static_cast<int>(o.level), error)) {
+    if (!StartMissionInWindowMode(engine, o.campaign, static_cast<int>(o.level), error)) {
         std::fprintf(stderr, "sortie: cannot play \"%s\" level %ld: %s\n", Printable(o.campaign).c_str(), o.level,
                      Printable(error, 1000).c_str());
         return 2;
     }
+    // A replay asks for the same ad at the same moment (Replay.cpp).
     if (UltimatePluginManager::Instance()) AdsOnMissionStatus::LevelLoadingAd();
-    MissionManager* missions = MissionManager::Instance();
-    if (!missions || !engine.LoadSceneNow(missions->GetSceneName())) return 2;
     if (o.autoplay) engine.New("MissionDemoPilot")->Add<MissionDemoPilot>()->pauseAfter = static_cast<float>(o.pauseAfter);
-    window = OpenWindow(engine, o);
+    window = OpenWindow(engine, o, recorder);
     opened = window.get();
     return 0;
 }
 
 bool WantsMission(const Options& o) { return !o.campaign.empty() || o.level >= 0; }
 
-int Play(const Options& o) {
+// What a recording keeps of how the game was started.
+MissionReplay RecordingHeader(const Options& o) {
+    MissionReplay header;
+    header.campaign = o.campaign;
+    header.level = WantsMission(o) ? static_cast<int>(o.level) : -1;
+    header.scene = o.scene;
+    header.seed = o.seed;
+    header.width = static_cast<int>(o.width);
+    header.height = static_cast<int>(o.height);
+    return header;
+}
+
+int Play(const Options& given) {
+    Options o = given;
+    if (!o.record.empty()) o.temporaryProfile = true;  // so that its replay starts from the same profile
+    if (!o.record.empty() && o.autoplay) {
+        std::fprintf(stderr, "sortie: --record keeps the player's input; in the window it does not go with --autoplay\n");
+        return 2;
+    }
     if (WantsMission(o) && (o.campaign.empty() || o.level < 0)) {
         std::fprintf(stderr, "sortie: --campaign and --level go together\n");
         return 2;
@@ -354,26 +390,33 @@ int Play(const Options& o) {
     config.seed = o.seed;
     config.contentRoot = o.content;
     Engine engine(config);
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!o.record.empty()) recorder = std::make_unique<ReplayRecorder>(RecordingHeader(o));
     std::unique_ptr<frontend::Frontend> window;
     if (WantsMission(o)) {
         frontend::Frontend* opened = nullptr;
-        if (int code = PlayMissionInWindow(o, engine, opened, window); code != 0) return code;
+        if (int code = PlayMissionInWindow(o, engine, opened, window, recorder.get()); code != 0) return code;
         if (!opened) {
             std::fprintf(stderr, "sortie: the window did not open; use --headless to let the automatic player play\n");
             return 1;
         }
     } else {
         if (!engine.LoadSceneNow(o.scene)) return 1;
-        window = OpenWindow(engine, o);
+        window = OpenWindow(engine, o, recorder.get());
     }
     if (window) {
-        const int code = window->Run();
+        int code = window->Run();
+        if (recorder && !FinishRecording(*recorder, engine, o.record)) code = 1;
         if (code == 0 && !o.screenshot.empty()) std::printf("wrote %s\n", o.screenshot.c_str());
         return code;
     }
     if (!o.screenshot.empty()) {
         std::fprintf(stderr, "sortie: --screenshot needs a window\n");
         return 1;
+    }
+    if (recorder) {
+        std::fprintf(stderr, "sortie: --record keeps a mission (--campaign, --level) or play in the window\n");
+        return 2;
     }
     return PlayHeadless(engine, o);
 }
@@ -382,6 +425,8 @@ int Play(const Options& o) {
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "analytics") == 0) return AnalyticsCommand(argc - 2, argv + 2);
+    if (argc > 1 && std::strcmp(argv[1], "playtest") == 0) return PlaytestCommand(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "replay") == 0) return ReplayCommand(argc, argv);
     Options o;
     std::string error;
     std::vector<std::string> ads;

@@ -128,6 +128,7 @@ bool Frontend::RunFrame(double dt) {
     if (capture != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(capture ? SDL_TRUE : SDL_FALSE);
     ShowCaptureInTitle();
 
+    if (options_.beforeStep) options_.beforeStep(dt, capture);
     const double start = Now();
     engine_.Step(dt);
     const double stepped = Now();

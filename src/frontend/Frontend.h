@@ -11,6 +11,7 @@
 //
 // Tests drive it frame by frame with RunFrame(dt) and their own clock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
         std::string controlsPath;
         // Use these controls and touch no file (tests).
         bool useDefaultControls = false;
+        // Called with each frame's real time step and whether the mouse is
+        // captured, just before the engine runs the frame, the frame's input
+        // all fed (a recording).
+        std::function<void(double dt, bool mouseCaptured)> beforeStep;
     };
 
     // Opens the window on the running session, or returns null with `error`

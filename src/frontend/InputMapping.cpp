@@ -340,16 +340,24 @@ void InputMapping::LetGoOfEverything(Engine& engine) {
 bool InputMapping::UpdateCapture(Engine& engine, Vec2 cursor) {
     const bool want = GameDecidesCapture() ? CaptureRule()() : (toggled_ || dragging_);
     if (want != captured_) {
-        captured_ = want;
-        UIEvents& ui = engine.Service<UIEvents>();
-        // A hidden cursor points at nothing: the UI stops following the mouse
-        // until it is free again, where it then is.
-        ui.readsInputSource = !want;
-        if (want) ui.PointerCancel(-1);
-        else SourceOf(engine).SetMousePosition(cursor);
+        ApplyCapture(engine, want);
+        // The UI follows the mouse again from where it now is.
+        if (!want) SourceOf(engine).SetMousePosition(cursor);
     }
     SetLook(engine, captured_);
     return captured_;
+}
+
+void InputMapping::ApplyCapture(Engine& engine, bool on) {
+    if (on != captured_) {
+        captured_ = on;
+        UIEvents& ui = engine.Service<UIEvents>();
+        // A hidden cursor points at nothing: the UI stops following the mouse
+        // until it is free again.
+        ui.readsInputSource = !on;
+        if (on) ui.PointerCancel(-1);
+    }
+    SetLook(engine, captured_);
 }
 
 }  // namespace sortie::frontend

@@ -74,6 +74,10 @@ public:
     // the look axes and the UI's pointer reading to match.
     bool UpdateCapture(Engine& engine, Vec2 cursor);
     bool captured() const { return captured_; }
+    // What capturing the mouse or letting it go does to the session: the
+    // look axes bound or not, the UI following the pointer or not. Also how
+    // a replay of a recording made in the window applies it.
+    void ApplyCapture(Engine& engine, bool on);
     // Whether the game's rule decides capture (otherwise the front end's own).
     static bool GameDecidesCapture();
 

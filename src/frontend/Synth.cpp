@@ -223,11 +223,19 @@ std::vector<int16_t> Synthesize(SynthKind kind, float seconds, MusicLoop loop) {
 
 std::vector<uint8_t> WavBytes(const std::vector<int16_t>& samples, int rate) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::vector<uint8_t> out;
-    out.reserve(44 + dataBytes);
-    auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto u16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i))); };
+    // Sized once and written by index: growing it byte by byte made GCC 12
+    // warn of an overflow in the inlined vector growth that cannot happen.
+    std::vector<uint8_t> out(44 + static_cast<size_t>(dataBytes));
+    size_t at = 0;
+    auto text = [&](const char* s) {
+        for (int i = 0; i < 4; ++i) out[at++] = static_cast<uint8_t>(s[i]);
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out[at++] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto u16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) out[at++] = static_cast<uint8_t>(v >> (8 * i));
+    };
     text("RIFF");
     u32(36 + dataBytes);
     text("WAVE");

@@ -12,6 +12,7 @@
 #include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
 #include "mission/MissionSoldiers.h"
+#include "mission/MissionPeers.h"
 #include "mission/_LevelManager.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -21,6 +22,7 @@
 #include "platform/kits/fps/KitInput.h"
 #include "platform/kits/fps/KitPlayer.h"
 #include "platform/kits/fps/KitWeapon.h"
+#include "platform/kits/fps/KitWeaponPickup.h"
 #include "platform/kits/fps/KitWeaponSwitcher.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
@@ -247,7 +249,10 @@ private:
         }
         level_ = mission_->_levelManager;
         if (!level_) {
-            course_.Say("no level to start: nothing to fight");
+            // Only the tutorial ends a tutorial level; without one nothing would.
+            result_.nothingToPlay = !mission_peers::Find<MissionTutorial>();
+            course_.Say(result_.nothingToPlay ? "no tutorial in the scene: nothing to play"
+                                              : "no level to start: nothing to fight");
             return true;
         }
         course_.Started(*level_);
@@ -261,9 +266,14 @@ private:
     bool Over() const { return !mission_ || mission_->isMissionComplete || mission_->isGameOver; }
 
     void PlayToTheEnd() {
+        if (result_.nothingToPlay) return;
         while (!Over() && engine_.clock().time - started_ < settings_.maxSeconds) {
             engine_.Step(settings_.frameSeconds);
             if (level_) course_.Update(*level_);
+            if (settings_.keepPlaying && !settings_.keepPlaying()) {
+                result_.stopped = true;
+                break;
+            }
         }
         result_.seconds = engine_.clock().time - started_;
     }
@@ -275,7 +285,7 @@ private:
             course_.Say("mission completed after " + Seconds(result_.seconds) + " s");
         else if (result_.failed)
             course_.Say("mission failed after " + Seconds(result_.seconds) + " s");
-        else
+        else if (!result_.nothingToPlay && !result_.stopped)  // those were told as they happened
             course_.Say("time limit of " + Seconds(settings_.maxSeconds) + " s reached, the mission goes on");
         if (!result_.completed && !result_.failed) return;
         if (mission_ && HudOf(*mission_))
@@ -365,6 +375,9 @@ float YawBetween(Vec3 from, Vec3 to) {
     return math::kRad2Deg * (std::atan2(to.x, to.z) - std::atan2(from.x, from.z));
 }
 
+// Rounds further away than this are not worth leaving the fight for.
+constexpr float kRoundsFetchDistance = 100;
+
 float WrapDegrees(float a) {
     while (a > 180) a -= 360;
     while (a < -180) a += 360;
@@ -382,23 +395,30 @@ void MissionAutoPlayer::HandOverTheControls() {
     for (KitInputFromDevices* d : devices) d->SetEnabled(false);
 }
 
-GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
+std::vector<GameObject*> MissionAutoPlayer::LivingEnemies() {
+    std::vector<GameObject*> living;
     InGameController* controller = InGameController::Instance();
     _LevelManager* level = controller ? controller->_levelManager.get() : nullptr;
-    if (!level) return nullptr;
-    const Vec3 here = transform().position();
-    GameObject* nearest = nullptr;
-    float best = std::numeric_limits<float>::max();
+    if (!level) return living;
     for (const Ref<GameObject>& group : level->currentLevel.Enemies) {
         if (!group || !group->activeInHierarchy()) continue;
         for (Transform* child : group->transform().children()) {
             GameObject& enemy = child->gameObject();
-            if (!enemy.activeInHierarchy() || !IsLivingEnemy(enemy)) continue;
-            const float d = glm::distance(here, enemy.transform().position());
-            if (d < best) {
-                best = d;
-                nearest = &enemy;
-            }
+            if (enemy.activeInHierarchy() && IsLivingEnemy(enemy)) living.push_back(&enemy);
+        }
+    }
+    return living;
+}
+
+GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
+    const Vec3 here = transform().position();
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (GameObject* enemy : LivingEnemies()) {
+        const float d = glm::distance(here, enemy->transform().position());
+        if (d < best) {
+            best = d;
+            nearest = enemy;
         }
     }
     return nearest;
@@ -415,8 +435,12 @@ void MissionAutoPlayer::OnFrame() {
         if (player && player->input) player->input->firePress = false;
         return;
     }
-    if (player)
-        AimAndFire(*player, *enemy);
+    if (player) {
+        if (GameObject* rounds = RoundsWorthFetching(*player))
+            FetchRounds(*player, *rounds);
+        else
+            AimAndFire(*player, *enemy);
+    }
     else
         ShootDirectly(*enemy);
 }
@@ -468,6 +492,46 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;
     input->firePress = onTarget && clear && glm::length(toTarget) <= reach;
     input->selectNextPress = OutOfAmmunition(player);
+}
+
+// Rounds for the gun in hand lying in the level: the nearest pick-up whose
+// rounds all fit in the reserve, or any once the gun is down to its last
+// magazine; null when there is none worth the walk.
+GameObject* MissionAutoPlayer::RoundsWorthFetching(KitPlayer& player) const {
+    KitWeaponSwitcher* switcher = player.weapons.get();
+    auto* firearm = switcher && switcher->ready() ? dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon()) : nullptr;
+    if (!firearm || firearm->melee) return nullptr;
+    const bool lastMagazine = firearm->ammo + firearm->reserveAmmo <= firearm->magazineSize;
+    const Vec3 here = transform().position();
+    GameObject* nearest = nullptr;
+    float best = kRoundsFetchDistance;
+    for (KitWeaponPickup* pickup : Engine::Current().FindAllInScene<KitWeaponPickup>()) {
+        if (pickup->weaponNumber != switcher->currentWeapon || !pickup->enabled()) continue;
+        if (!lastMagazine && firearm->reserveAmmo + pickup->ammo > firearm->maxReserveAmmo) continue;
+        const float d = glm::distance(here, pickup->transform().position());
+        if (d < best) {
+            best = d;
+            nearest = &pickup->gameObject();
+        }
+    }
+    return nearest;
+}
+
+// Turns to the pick-up and walks over it; the kit hands the rounds over on contact.
+void MissionAutoPlayer::FetchRounds(KitPlayer& player, GameObject& pickup) {
+    KitInput* input = player.input.get();
+    KitMouseLook* look = player.look.get();
+    if (!input || !look) return;
+    const float yawError = WrapDegrees(YawBetween(transform().forward(), pickup.transform().position() - transform().position()));
+    const float unit = look->sensitivity * look->degreesPerUnit;
+    const float most = turnDegreesPerSecond * Time::deltaTime();
+    input->lookX = unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0;
+    input->lookY = 0;
+    input->moveX = 0;
+    input->moveY = std::abs(yawError) < 30 ? 1.0f : 0.0f;
+    input->sprintHold = input->moveY > 0;
+    input->firePress = false;
+    input->selectNextPress = false;
 }
 
 // Bare hands, or a gun that is empty for good: time for the next weapon carried.

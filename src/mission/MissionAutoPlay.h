@@ -7,6 +7,7 @@
 // mission run and by the end-to-end tests.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -28,6 +29,9 @@ struct MissionRunSettings {
     // out; with the HUD it goes on until the result screen has finished
     // (at most `resultScreenSeconds` of frames).
     double afterEndSeconds = 2.5;
+    // Called after every frame of play; returning false stops the run there
+    // (the playtest's watch for a run that makes no progress).
+    std::function<bool()> keepPlaying;
     double resultScreenSeconds = 30;
 };
 
@@ -50,6 +54,9 @@ struct MissionRunResult {
     int killed = 0;
     int left = 0;
     double seconds = 0;  // game time from tapping to play to the end (or the time limit)
+    // The tutorial level of a scene with no tutorial in it: nothing could end it.
+    bool nothingToPlay = false;
+    bool stopped = false;  // keepPlaying said stop
     MissionResultScreen screen;
 
     bool ran() const { return error.empty(); }
@@ -71,7 +78,8 @@ MissionRunResult PlayMissionAutomatically(Engine& engine, const MissionRunSettin
 // The automatic player. On a kit player it turns towards the nearest living
 // enemy of the level's released waves, walks up until the weapon in hand
 // reaches it, and fires, all through the kit's own input (taking the next
-// weapon it carries when the one in hand is empty);
+// weapon it carries when the one in hand is empty, and first walking over
+// rounds for it lying in the level when it runs low);
 // on a plain stand-in player object it hands each target the kit damage of
 // one shot per `shotInterval` instead.
 class MissionAutoPlayer : public Component {
@@ -87,6 +95,8 @@ public:
 
     // The enemy it is after, or null.
     GameObject* target() const { return target_.get(); }
+    // Every enemy of the level's released waves it would still fight.
+    static std::vector<GameObject*> LivingEnemies();
 
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -94,6 +104,8 @@ public:
 private:
     GameObject* NearestLivingEnemy() const;
     void AimAndFire(KitPlayer& player, GameObject& enemy);
+    GameObject* RoundsWorthFetching(KitPlayer& player) const;
+    void FetchRounds(KitPlayer& player, GameObject& pickup);
     void ShootDirectly(GameObject& enemy);
     Vec3 AimPoint(GameObject& enemy) const;
     float WeaponReach(KitPlayer& player) const;

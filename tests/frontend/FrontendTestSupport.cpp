@@ -3,6 +3,15 @@
 // driver is unloaded before the check runs, which hides where they came
 // from. Keeping every loaded library loaded lets the check name them, and
 // the list below leaves them out, so the game's own leaks still show.
+//
+// Pinning what is loaded once a window is open was not enough: the driver
+// loads more of itself later (and again for the next window), and when such
+// a part is unloaded before the exit its globals go with it, so blocks it
+// still holds look unreferenced: a "leak" from "<unknown module>" that no
+// list can name, seen in about one run in eight. So this test program never
+// unloads a library: its dlclose (which the window and driver libraries call
+// in place of the C library's) keeps the library, its blocks stay reachable
+// and any leak that is reported stays named.
 #include <dlfcn.h>
 #include <link.h>
 
@@ -20,6 +29,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libgallium\n"
            "leak:libglapi.so\n";
 }
+
+extern "C" int dlclose(void*) noexcept { return 0; }
 
 namespace sortie::frontend_test {
 

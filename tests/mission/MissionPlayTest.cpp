@@ -80,3 +80,31 @@ TEST_F(MissionTest, TheFirstLevelIsPlayedToCompletionWaveByWave) {
     EXPECT_TRUE(controller->isMissionComplete);
     EXPECT_FALSE(controller->isGameOver);
 }
+
+// Only the tutorial ends the tutorial level: with none in the scene there is
+// nothing to play, and the run says so at once instead of waiting out its time.
+TEST_F(MissionTest, TheTutorialLevelWithNoTutorialInTheSceneEndsAtOnce) {
+    PlayedMission played = Play(engine, "Mission 1", 0);
+    const MissionRunResult& r = played.result;
+    ASSERT_TRUE(r.ran()) << r.error;
+    SCOPED_TRACE(Joined(played.course));
+    EXPECT_TRUE(r.nothingToPlay);
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.failed);
+    EXPECT_LT(r.seconds, 1.0);
+    EXPECT_EQ(CountLinesStartingWith(played.course, "no tutorial in the scene"), 1);
+    EXPECT_EQ(CountLinesStartingWith(played.course, "time limit"), 0);
+}
+
+TEST_F(MissionTest, ARunStopsOnTheFrameItsWatchSaysSo) {
+    MissionRunSettings settings;
+    settings.level = 1;
+    int frames = 0;
+    settings.keepPlaying = [&] { return ++frames < 30; };
+    MissionRunResult r = PlayMissionAutomatically(engine, settings, nullptr);
+    ASSERT_TRUE(r.ran()) << r.error;
+    EXPECT_TRUE(r.stopped);
+    EXPECT_FALSE(r.completed);
+    EXPECT_EQ(frames, 30);
+    EXPECT_NEAR(r.seconds, 30 * settings.frameSeconds, 1e-6);
+}

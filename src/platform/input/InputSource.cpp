@@ -41,6 +41,7 @@ bool InputSource::SetKey(std::string_view name, bool down) {
     EdgeButton* b = FindKey(name, true);
     if (!b) return false;
     b->Feed(down, frame());
+    Observed({InputFeed::Kind::Key, std::string(name), down, 0, Vec2(0), 0});
     return true;
 }
 
@@ -58,6 +59,7 @@ void InputSource::SetMousePosition(Vec2 pixels) {
     motions_.push_back({frame(), pixels, Vec2(0), !mouseSeen_});
     mouseSeen_ = true;
     fedMousePosition_ = pixels;
+    Observed({InputFeed::Kind::MousePosition, {}, false, 0, pixels, 0});
 }
 
 void InputSource::MoveMouse(Vec2 delta) {
@@ -65,27 +67,38 @@ void InputSource::MoveMouse(Vec2 delta) {
     mouseSeen_ = true;
     fedMousePosition_ += delta;
     motions_.push_back({frame(), fedMousePosition_, Vec2(0)});
+    Observed({InputFeed::Kind::MouseMove, {}, false, 0, delta, 0});
 }
 
 void InputSource::AddScroll(Vec2 notches) {
-    if (Finite(notches, "scroll")) motions_.push_back({frame(), fedMousePosition_, notches});
+    if (!Finite(notches, "scroll")) return;
+    motions_.push_back({frame(), fedMousePosition_, notches});
+    Observed({InputFeed::Kind::Scroll, {}, false, 0, notches, 0});
 }
 
 void InputSource::TouchBegan(int id, Vec2 position) {
-    if (Finite(position, "touch position")) touchEvents_.push_back({frame(), id, TouchPhase::Began, position});
+    if (!Finite(position, "touch position")) return;
+    touchEvents_.push_back({frame(), id, TouchPhase::Began, position});
+    Observed({InputFeed::Kind::TouchBegan, {}, false, id, position, 0});
 }
 
 void InputSource::TouchMoved(int id, Vec2 position) {
-    if (Finite(position, "touch position")) touchEvents_.push_back({frame(), id, TouchPhase::Moved, position});
+    if (!Finite(position, "touch position")) return;
+    touchEvents_.push_back({frame(), id, TouchPhase::Moved, position});
+    Observed({InputFeed::Kind::TouchMoved, {}, false, id, position, 0});
 }
 
 void InputSource::TouchEnded(int id, Vec2 position) {
     // A lift must not be lost: without a usable position it ends where it was.
     if (!std::isfinite(position.x) || !std::isfinite(position.y)) return TouchCanceled(id);
     touchEvents_.push_back({frame(), id, TouchPhase::Ended, position});
+    Observed({InputFeed::Kind::TouchEnded, {}, false, id, position, 0});
 }
 
-void InputSource::TouchCanceled(int id) { touchEvents_.push_back({frame(), id, TouchPhase::Canceled, Vec2(0)}); }
+void InputSource::TouchCanceled(int id) {
+    touchEvents_.push_back({frame(), id, TouchPhase::Canceled, Vec2(0)});
+    Observed({InputFeed::Kind::TouchCanceled, {}, false, id, Vec2(0), 0});
+}
 
 bool InputSource::SetPadAxis(std::string_view name, float value) {
     if (!keys::IsPadAxis(name)) {
@@ -94,11 +107,15 @@ bool InputSource::SetPadAxis(std::string_view name, float value) {
     }
     auto it = padAxes_.find(name);
     if (it == padAxes_.end()) it = padAxes_.emplace(std::string(name), PadValue{}).first;
-    it->second.pending.push_back({frame(), std::isfinite(value) ? math::Clamp(value, -1.0f, 1.0f) : 0.0f});
+    const float kept = std::isfinite(value) ? math::Clamp(value, -1.0f, 1.0f) : 0.0f;
+    it->second.pending.push_back({frame(), kept});
+    Observed({InputFeed::Kind::PadAxis, std::string(name), false, 0, Vec2(0), kept});
     return true;
 }
 
 void InputSource::ReleaseAll() {
+    Observed({InputFeed::Kind::ReleaseAll, {}, false, 0, Vec2(0), 0});
+    releasingAll_ = true;
     const uint64_t f = frame();
     for (auto& [name, b] : keys_) b.Feed(false, f);
     // Touches that are down end where they are; ones still waiting end after them.
@@ -111,6 +128,22 @@ void InputSource::ReleaseAll() {
     }
     for (int id : live) TouchCanceled(id);
     for (auto& [name, axis] : padAxes_) axis.pending.push_back({f, 0.0f});
+    releasingAll_ = false;
+}
+
+void InputSource::Feed(const InputFeed& f) {
+    switch (f.kind) {
+        case InputFeed::Kind::Key: SetKey(f.name, f.down); break;
+        case InputFeed::Kind::MousePosition: SetMousePosition(f.value); break;
+        case InputFeed::Kind::MouseMove: MoveMouse(f.value); break;
+        case InputFeed::Kind::Scroll: AddScroll(f.value); break;
+        case InputFeed::Kind::TouchBegan: TouchBegan(f.id, f.value); break;
+        case InputFeed::Kind::TouchMoved: TouchMoved(f.id, f.value); break;
+        case InputFeed::Kind::TouchEnded: TouchEnded(f.id, f.value); break;
+        case InputFeed::Kind::TouchCanceled: TouchCanceled(f.id); break;
+        case InputFeed::Kind::PadAxis: SetPadAxis(f.name, f.axis); break;
+        case InputFeed::Kind::ReleaseAll: ReleaseAll(); break;
+    }
 }
 
 // ------------------------------------------------------------------ reading

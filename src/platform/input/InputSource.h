@@ -31,6 +31,18 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// One thing fed to the source, as a recording keeps it: a replay feeds the
+// same things back in the same frames and the game reads the same input.
+struct InputFeed {
+    enum class Kind : uint8_t { Key, MousePosition, MouseMove, Scroll, TouchBegan, TouchMoved, TouchEnded, TouchCanceled, PadAxis, ReleaseAll };
+    Kind kind = Kind::Key;
+    std::string name;  // key or pad axis
+    bool down = false;
+    int id = 0;        // touch
+    Vec2 value{0, 0};  // position, movement or notches
+    float axis = 0;
+};
+
 class InputSource {
 public:
     // Returns the engine frame now running, or the last one that ran while
@@ -62,6 +74,11 @@ public:
     // The window lost focus: every held key, button and touch is released
     // and the pad axes return to rest.
     void ReleaseAll();
+
+    // Told of everything fed from now on (a recording); null stops it.
+    void ObserveFeeding(std::function<void(const InputFeed&)> observer) { observer_ = std::move(observer); }
+    // Feeds one recorded thing again.
+    void Feed(const InputFeed& feed);
 
     // --- reading, for the current frame ---
     bool Key(std::string_view name);
@@ -105,7 +122,13 @@ private:
     // Applies one touch event; false when it must wait for the next frame.
     bool ApplyTouchEvent(const TouchEvent& e, uint64_t frame, std::set<int>& began);
 
+    void Observed(const InputFeed& feed) {
+        if (observer_ && !releasingAll_) observer_(feed);
+    }
+
     FrameClock clock_;
+    std::function<void(const InputFeed&)> observer_;
+    bool releasingAll_ = false;  // what ReleaseAll feeds is recorded as the one call
     std::map<std::string, EdgeButton, std::less<>> keys_;
     std::set<std::string, std::less<>> reportedNames_;
     uint64_t syncedFrame_ = ~uint64_t{0};

@@ -165,6 +165,9 @@ struct BadContentCase {
     const char* expected;  // the whole error line
 };
 
+// A case reads as its name in the test list, not as the bytes of the record.
+void PrintTo(const BadContentCase& c, std::ostream* os) { *os << c.name; }
+
 class BadContent : public ::testing::TestWithParam<BadContentCase> {};
 
 TEST_P(BadContent, FailsTheLoadWithOneClearErrorAndLeavesNothingBehind) {
