@@ -387,7 +387,7 @@ void UiRenderer::DrawTouchControls(Engine& engine) {
 }
 
 void UiRenderer::DrawMinimaps(Engine& engine) {
-    for (const Minimap* map : engine.FindAllInScene<Minimap>()) {
+    for (const Minimap* map : engine.Live<Minimap>()) {
         if (!map->enabled()) continue;
         UIRect area(static_cast<float>(Screen::width()) - 200 * unit_, static_cast<float>(Screen::height()) - 200 * unit_,
                     180 * unit_, 180 * unit_);
@@ -410,7 +410,7 @@ void UiRenderer::DrawMinimaps(Engine& engine) {
 }
 
 void UiRenderer::DrawIndicators(Engine& engine) {
-    for (const OffScreenIndicators* ind : engine.FindAllInScene<OffScreenIndicators>()) {
+    for (const OffScreenIndicators* ind : engine.Live<OffScreenIndicators>()) {
         if (!ind->enabled()) continue;
         const float size = 34 * unit_;
         for (const IndicatorMark& m : ind->Marks()) {

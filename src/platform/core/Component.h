@@ -28,6 +28,9 @@ public:
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
     const TypeInfo* Type() const { return type_; }
+    // What lookups take this component for: its reflected type, or the
+    // nearest reflected base of a class made only in code.
+    const TypeInfo* Identity() const { return identity_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
@@ -99,7 +102,9 @@ private:
 
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    const TypeInfo* identity_ = nullptr;
     uint32_t hooks_ = 0;
+    bool inLiveLists_ = false;  // listed in the engine's live lists of its types
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;

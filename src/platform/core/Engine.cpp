@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/Application.h"
 #include "platform/core/ContentLibrary.h"
@@ -37,6 +38,8 @@ Engine::~Engine() {
     for (GameObject* o : allObjects_) delete o;
     allObjects_.clear();
     // Services go after every object, so components can unregister from them.
+    live_.clear();
+    serviceSlots_.clear();
     serviceOrder_.clear();
     services_.clear();
     content_.reset();
@@ -181,6 +184,7 @@ void Engine::EnableComponent(Component& c) {
     c.enabledCalled_ = true;
     c.OnEnabled();
     if (!c.enabledCalled_) return;  // disabled itself while being enabled
+    AddToLiveLists(c);
     if (c.started_) {
         AddToHookLists(c);
     } else if (c.pendingStartIndex_ < 0) {
@@ -193,7 +197,53 @@ void Engine::DisableComponent(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
     RemoveFromHookLists(c);
+    RemoveFromLiveLists(c);
     c.OnDisabled();
+}
+
+// ------------------------------------------------------------------ live lists
+
+const std::vector<Component*>& Engine::LiveOf(const TypeInfo& type) {
+    if (live_.size() <= type.index) live_.resize(std::max<size_t>(type.index + 1, TypeRegistry::Instance().Count()));
+    if (!live_[type.index]) live_[type.index] = std::make_unique<LiveSet>();
+    LiveSet& set = *live_[type.index];
+    if (!set.kept) {
+        // From now on enabling and disabling keep this list; start it with
+        // what is enabled already, in creation order.
+        set.kept = true;
+        for (GameObject* o : allObjects_) {
+            if (!o) continue;
+            for (const auto& c : o->components_)
+                if (c->enabledCalled_ && c->identity_ && c->identity_->Is(&type)) {
+                    set.items.push_back(c.get());
+                    c->inLiveLists_ = true;
+                }
+        }
+    }
+    return set.items;
+}
+
+void Engine::AddToLiveLists(Component& c) {
+    const TypeInfo* id = c.identity_;
+    if (!id || live_.empty()) return;
+    for (int d = 0; d <= id->depth; ++d) {
+        const uint32_t index = id->chain[static_cast<size_t>(d)]->index;
+        if (index >= live_.size() || !live_[index]) continue;
+        live_[index]->items.push_back(&c);
+        c.inLiveLists_ = true;
+    }
+}
+
+void Engine::RemoveFromLiveLists(Component& c) {
+    if (!c.inLiveLists_) return;
+    c.inLiveLists_ = false;
+    const TypeInfo* id = c.identity_;
+    for (int d = 0; d <= id->depth; ++d) {
+        const uint32_t index = id->chain[static_cast<size_t>(d)]->index;
+        if (index >= live_.size() || !live_[index]) continue;
+        std::vector<Component*>& items = live_[index]->items;
+        if (auto it = std::find(items.begin(), items.end(), &c); it != items.end()) items.erase(it);
+    }
 }
 
 void Engine::Activate(GameObject& root) { ActivateAll({&root}); }
@@ -263,6 +313,7 @@ Component* Engine::AttachComponent(GameObject& o, std::unique_ptr<Component> c, 
     Component* raw = c.get();
     raw->owner_ = &o;
     raw->type_ = type;
+    if (!raw->identity_) raw->identity_ = type;
     raw->hooks_ = hooks;
     o.components_.push_back(std::move(c));
     if (!o.building_ && o.activeInHierarchy_) {
@@ -431,6 +482,7 @@ void Engine::DestroyComponentNow(Component* c) {
         c->OnDestroyed();
     }
     RemoveFromHookLists(*c);
+    RemoveFromLiveLists(*c);
     if (c->pendingStartIndex_ >= 0 && static_cast<size_t>(c->pendingStartIndex_) < pendingFirstFrame_.size() &&
         pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] == c)
         pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] = nullptr;
@@ -473,6 +525,7 @@ void Engine::DestroyNow(GameObject* root) {
         GameObject* o = *it;
         for (auto& c : o->components_) {
             RemoveFromHookLists(*c);
+            RemoveFromLiveLists(*c);
             routines_.StopAll(c.get());
             if (c->pendingStartIndex_ >= 0 && static_cast<size_t>(c->pendingStartIndex_) < pendingFirstFrame_.size() &&
                 pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] == c.get())
@@ -501,6 +554,16 @@ void Engine::DestroyAll(bool keepPersistent) {
 EngineService* Engine::ServiceAt(std::type_index type) const {
     auto it = services_.find(type);
     return it == services_.end() ? nullptr : it->second.get();
+}
+
+size_t Engine::NextServiceSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::RememberServiceSlot(size_t slot, EngineService* service) const {
+    if (serviceSlots_.size() <= slot) serviceSlots_.resize(slot + 1, nullptr);
+    serviceSlots_[slot] = service;
 }
 
 EngineService* Engine::AddService(std::type_index type, std::unique_ptr<EngineService> service) {

@@ -30,6 +30,7 @@ struct EngineConfig {
     int maxPhysicsStepsPerFrame = 8;
 };
 
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -94,6 +95,39 @@ public:
     Scene& ActiveScene() { return *activeScene_; }
     Scene& PersistentScene() { return *persistentScene_; }
 
+    // --- live components ---
+    // The enabled components of type T (and of its reflected subtypes) on
+    // active objects, in the order they were enabled. Kept up to date as
+    // components are enabled and disabled, so a system that visits them every
+    // frame (minimaps, indicators) scans nothing. The first call for a type
+    // starts keeping its list. Enabling or disabling a T while walking the
+    // list is allowed: the walk reads each slot once, by index.
+    template <class T>
+    class LiveList {
+    public:
+        explicit LiveList(const std::vector<Component*>& items) : items_(&items) {}
+        struct iterator {
+            const std::vector<Component*>* items;
+            size_t i;
+            T* operator*() const { return static_cast<T*>((*items)[i]); }
+            iterator& operator++() {
+                ++i;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return i < items->size() && i != o.i; }
+        };
+        iterator begin() const { return {items_, 0}; }
+        iterator end() const { return {items_, items_->size()}; }
+        size_t size() const { return items_->size(); }
+        bool empty() const { return items_->empty(); }
+        T* operator[](size_t i) const { return static_cast<T*>((*items_)[i]); }
+
+    private:
+        const std::vector<Component*>* items_;
+    };
+    template <class T>
+    LiveList<T> Live();
+
     // --- services ---
     template <class S>
     S& Service();
@@ -136,6 +170,18 @@ private:
     void SetScene(GameObject& object, Scene* scene);
     EngineService* AddService(std::type_index type, std::unique_ptr<EngineService> service);
     EngineService* ServiceAt(std::type_index type) const;
+    // Each service type gets a small number the first time it is asked for,
+    // so a lookup is an index, not a hash of the type's name.
+    static size_t NextServiceSlot();
+    template <class S>
+    static size_t ServiceSlot() {
+        static const size_t slot = NextServiceSlot();
+        return slot;
+    }
+    void RememberServiceSlot(size_t slot, EngineService* service) const;
+    const std::vector<Component*>& LiveOf(const TypeInfo& type);
+    void AddToLiveLists(Component& c);
+    void RemoveFromLiveLists(Component& c);
     // Calls `f` on every service in order. A service made during the pass
     // (one service asking for another) is appended and joins the same pass;
     // it takes its place by Order() once the outermost pass is over.
@@ -177,6 +223,12 @@ private:
     std::unique_ptr<PendingLoad> pendingLoad_;
 
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
+    mutable std::vector<EngineService*> serviceSlots_;
+    struct LiveSet {
+        bool kept = false;
+        std::vector<Component*> items;
+    };
+    std::vector<std::unique_ptr<LiveSet>> live_;  // by TypeInfo::index; a list stays put once made
     std::vector<EngineService*> serviceOrder_;
     int servicePassDepth_ = 0;
     bool serviceOrderDirty_ = false;
@@ -216,15 +268,29 @@ std::vector<T*> Engine::FindAllInScene(bool includeInactive) const {
     return out;
 }
 
+template <class T>
+Engine::LiveList<T> Engine::Live() {
+    static_assert(Reflected<T> && std::is_base_of_v<Component, T>, "live lists are kept for reflected component types");
+    return LiveList<T>(LiveOf(*StaticTypeOf<T>()));
+}
+
 template <class S>
 S& Engine::Service() {
-    if (EngineService* s = ServiceAt(typeid(S))) return static_cast<S&>(*s);
-    return static_cast<S&>(*AddService(typeid(S), std::make_unique<S>()));
+    const size_t slot = ServiceSlot<S>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<S&>(*serviceSlots_[slot]);
+    EngineService* s = ServiceAt(typeid(S));
+    if (!s) s = AddService(typeid(S), std::make_unique<S>());
+    RememberServiceSlot(slot, s);
+    return static_cast<S&>(*s);
 }
 
 template <class S>
 S* Engine::FindService() const {
-    return static_cast<S*>(ServiceAt(typeid(S)));
+    const size_t slot = ServiceSlot<S>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<S*>(serviceSlots_[slot]);
+    EngineService* s = ServiceAt(typeid(S));
+    if (s) RememberServiceSlot(slot, s);
+    return static_cast<S*>(s);
 }
 
 // Shorthands for game code, on the current session.

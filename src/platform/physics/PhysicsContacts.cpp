@@ -33,7 +33,8 @@ PhysicsWorld::PairKey PhysicsWorld::KeyOf(const Collider& a, const Collider& b) 
 }
 
 Vec3 PhysicsWorld::VelocityOf(const Collider& c) const {
-    if (const auto* mover = dynamic_cast<const CharacterMover*>(&c)) return mover->velocity();
+    if (c.Identity() && c.Identity()->Is(StaticTypeOf<CharacterMover>()))
+        return static_cast<const CharacterMover&>(c).velocity();
     if (!c.body_ || !c.body_->inWorld_) return Vec3(0);
     if (c.body_->isKinematic) return bullet::FromBt(c.body_->body_->getLinearVelocity());
     return c.body_->stepStartVelocity_;

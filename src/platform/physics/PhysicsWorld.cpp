@@ -139,9 +139,13 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 // ------------------------------------------------------------------ membership
 
 RigidBody* PhysicsWorld::NearestBody(const Collider& c) const {
+    const TypeInfo* bodyType = StaticTypeOf<RigidBody>();
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
-        for (const auto& comp : t->gameObject().Components())
-            if (auto* b = dynamic_cast<RigidBody*>(comp.get()); b && b->inWorld_) return b;
+        for (const auto& comp : t->gameObject().Components()) {
+            const TypeInfo* id = comp->Identity();
+            if (!id || !id->Is(bodyType)) continue;
+            if (auto* b = static_cast<RigidBody*>(comp.get()); b->inWorld_) return b;
+        }
     }
     return nullptr;
 }
