@@ -45,6 +45,7 @@ int RunHeadlessMission(const HeadlessMissionOptions& o) {
         config.seed = o.seed;
         config.contentRoot = o.content;
         Engine engine(config);
+        engine.SetCacheFolder(DefaultCacheFolder());
 
         MissionRunSettings settings;
         settings.campaign = o.campaign;

@@ -305,6 +305,7 @@ int Play(const Options& o) {
     config.seed = o.seed;
     config.contentRoot = o.content;
     Engine engine(config);
+    engine.SetCacheFolder(DefaultCacheFolder());
     std::unique_ptr<frontend::Frontend> window;
     if (WantsMission(o)) {
         frontend::Frontend* opened = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/core/Application.h"
 #include "platform/core/ContentLibrary.h"
@@ -16,6 +17,13 @@ constexpr int kFrameHook = 0, kPhysicsHook = 1, kAfterFrameHook = 2, kGuiHook = 
 constexpr uint32_t kHookBits[4] = {Component::kHookFrame, Component::kHookPhysicsStep, Component::kHookAfterFrame,
                                    Component::kHookGui};
 }  // namespace
+
+std::string DefaultCacheFolder() {
+    // Relative values are invalid for the XDG variables and are ignored.
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/sortie";
+    if (const char* home = std::getenv("HOME"); home && home[0] != '\0') return std::string(home) + "/.cache/sortie";
+    return {};
+}
 
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), random_(config_.seed), routines_(clock_) {

@@ -30,6 +30,8 @@ struct EngineConfig {
     int maxPhysicsStepsPerFrame = 8;
 };
 
+// $XDG_CACHE_HOME/sortie, else ~/.cache/sortie; empty when neither is known.
+std::string DefaultCacheFolder();
 
 class Engine {
 public:
@@ -51,6 +53,11 @@ public:
     RoutineScheduler& routines() { return routines_; }
     ContentLibrary& content() { return *content_; }
     const EngineConfig& config() const { return config_; }
+    // Where work that only depends on content is kept between launches (built
+    // navigation meshes); empty (the default) keeps nothing on disk. Set it
+    // before the first scene loads; DefaultCacheFolder() is the user's.
+    void SetCacheFolder(std::string folder) { cacheFolder_ = std::move(folder); }
+    const std::string& cacheFolder() const { return cacheFolder_; }
 
     // --- objects ---
     // A new empty, active object in the active scene (or under `parent`).
@@ -194,6 +201,7 @@ private:
     void SortServices();
 
     EngineConfig config_;
+    std::string cacheFolder_;
     Clock clock_;
     RandomSource random_;
     RoutineScheduler routines_;
