@@ -87,6 +87,8 @@ public:
         kHookPhysicsStep = 2,
         kHookAfterFrame = 4,
         kHookGui = 8,
+        // Overrides a collision or trigger call: only such components hear contacts.
+        kHookContacts = 16,
     };
     uint32_t Hooks() const { return hooks_; }
 
@@ -124,6 +126,15 @@ constexpr uint32_t HooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) h |= Component::kHookPhysicsStep;
     if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) h |= Component::kHookAfterFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnGui), void (Component::*)()>) h |= Component::kHookGui;
+    using CollisionCall = void (Component::*)(const Collision&);
+    using TriggerCall = void (Component::*)(Collider&);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionCall> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), CollisionCall> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), CollisionCall> ||
+                  !std::is_same_v<decltype(&T::OnTriggerEnter), TriggerCall> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), TriggerCall> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), TriggerCall>)
+        h |= Component::kHookContacts;
     return h;
 }
 

@@ -402,6 +402,7 @@ void Engine::DiscardBuild(const std::vector<GameObject*>& built) {
 }
 
 void Engine::OnParentChanged(GameObject& o) {
+    ++hierarchyVersion_;
     Transform* p = o.transform_.parent();
     SetScene(o, p ? p->gameObject().scene_ : (o.scene_ && !o.scene_->persistent() ? o.scene_ : activeScene_.get()));
     if (o.building_) return;

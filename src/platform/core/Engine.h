@@ -152,6 +152,9 @@ public:
     void FinishBuild(const std::vector<GameObject*>& built);
     void DiscardBuild(const std::vector<GameObject*>& built);
     void OnParentChanged(GameObject& object);
+    // Counts re-parentings anywhere in the session, so a cache of what an
+    // object's ancestors hold knows when to look again.
+    uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
 private:
     friend class GameObject;
@@ -202,6 +205,7 @@ private:
 
     EngineConfig config_;
     std::string cacheFolder_;
+    uint64_t hierarchyVersion_ = 0;
     Clock clock_;
     RandomSource random_;
     RoutineScheduler routines_;

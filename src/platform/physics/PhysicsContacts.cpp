@@ -266,7 +266,9 @@ bool PhysicsWorld::SendToSide(Collider& self, Collider& other, Event e, const To
             if (!o || i >= o->Components().size()) break;
             Component* comp = o->Components()[i].get();
             // The side's own collider and body have nothing to do with their contacts.
-            if (comp == selfRef.get() || comp == ownBody || !comp->IsLive()) continue;
+            if (comp == selfRef.get() || comp == ownBody || !(comp->Hooks() & Component::kHookContacts) ||
+                !comp->IsLive())
+                continue;
             Collider& otherNow = *otherRef.get();
             if (!built) {
                 col = CollisionFor(*selfRef.get(), otherNow, t);

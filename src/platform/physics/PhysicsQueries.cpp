@@ -33,6 +33,7 @@ struct RawHit {
 struct ColliderQueryFilter {
     LayerMask mask;
     bool includeTriggers;
+    QueryIgnore ignore{};
 
     bool MayReach(const btBroadphaseProxy* proxy) const {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -43,7 +44,14 @@ struct ColliderQueryFilter {
     Collider* Accept(const btCollisionObject* object, int childIndex) const {
         Collider* c = PhysicsWorld::ColliderFor(object, childIndex);
         if (!c || (c->builtTrigger_ && !includeTriggers)) return nullptr;
-        return (LayerBit(c->builtLayer_) & mask) != 0 ? c : nullptr;
+        if ((LayerBit(c->builtLayer_) & mask) == 0) return nullptr;
+        return Ignored(*c) ? nullptr : c;
+    }
+    bool Ignored(const Collider& c) const {
+        if (!ignore.root && !ignore.other) return false;
+        const Transform& t = c.transform();
+        return (ignore.root && t.IsChildOf(&ignore.root->transform())) ||
+               (ignore.other && t.IsChildOf(&ignore.other->transform()));
     }
 };
 
@@ -193,11 +201,11 @@ bool PhysicsWorld::AimQuery(Vec3 origin, Vec3 direction, float maxDistance, Laye
 }
 
 std::optional<RaycastHit> PhysicsWorld::Closest(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                                LayerMask mask, QueryTriggers triggers) {
+                                                LayerMask mask, QueryTriggers triggers, QueryIgnore ignore) {
     Vec3 to;
     float reach = 0;
     if (!AimQuery(origin, direction, maxDistance, mask, to, reach)) return std::nullopt;
-    ColliderQueryFilter filter{mask, triggers == QueryTriggers::Include};
+    ColliderQueryFilter filter{mask, triggers == QueryTriggers::Include, ignore};
     RawHit best;
     if (radius <= 0) {
         RayCollector cb(filter, false, origin, to);
@@ -248,6 +256,12 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     return Closest(origin, 0, direction, maxDistance, mask, triggers);
 }
 
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                                QueryTriggers triggers, QueryIgnore ignore) {
+    if (!ValidQuery(origin, direction, maxDistance, 0, "Raycast")) return std::nullopt;
+    return Closest(origin, 0, direction, maxDistance, mask, triggers, ignore);
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                                  QueryTriggers triggers) {
     if (!ValidQuery(origin, direction, maxDistance, 0, "RaycastAll")) return {};
@@ -263,6 +277,12 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
                                                    LayerMask mask, QueryTriggers triggers) {
     if (!ValidQuery(origin, direction, maxDistance, radius, "SphereCast")) return std::nullopt;
     return Closest(origin, radius, direction, maxDistance, mask, triggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                   LayerMask mask, QueryTriggers triggers, QueryIgnore ignore) {
+    if (!ValidQuery(origin, direction, maxDistance, radius, "SphereCast")) return std::nullopt;
+    return Closest(origin, radius, direction, maxDistance, mask, triggers, ignore);
 }
 
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,

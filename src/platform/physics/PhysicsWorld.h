@@ -103,7 +103,12 @@ public:
     // collider does not report that collider.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                       LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
-    // Every collider on the ray (its nearest hit each), nearest first.
+    // The nearest hit outside the hierarchies in `ignore`.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                      QueryTriggers triggers, QueryIgnore ignore);
+    // Every collider on the ray (its nearest hit each), nearest first. For
+    // the nearest hit past some objects, Raycast with a QueryIgnore does it
+    // without collecting the rest.
     std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                        LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
     // The first collider on the segment from `from` to `to`.
@@ -114,6 +119,8 @@ public:
     std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction,
                                          float maxDistance = kInfiniteDistance, LayerMask mask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::Ignore);
+    std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                         LayerMask mask, QueryTriggers triggers, QueryIgnore ignore);
     std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction,
                                           float maxDistance = kInfiniteDistance, LayerMask mask = kAllLayers,
                                           QueryTriggers triggers = QueryTriggers::Ignore);
@@ -154,6 +161,10 @@ private:
     void Unplace(Collider& c);
     void MakeStandalone(Collider& c, RigidBody* rider);
     RigidBody* NearestBody(const Collider& c) const;
+    // Whether the body `c` rides on may differ from the last look (and notes this look).
+    bool HomeMayHaveChanged(Collider& c) const;
+    // A dynamic body is asleep: only then must a static collider's move wake anything.
+    bool AnyBodySleeping() const;
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
     void RebuildBody(RigidBody& b);
@@ -241,7 +252,7 @@ private:
     std::vector<RaycastHit> CastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
                                     QueryTriggers triggers);
     std::optional<RaycastHit> Closest(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
-                                      QueryTriggers triggers);
+                                      QueryTriggers triggers, QueryIgnore ignore = {});
     std::vector<Collider*> Overlap(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
                                    bool firstOnly);
 
@@ -251,6 +262,9 @@ private:
     std::unique_ptr<btConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
+    uint64_t bodiesEpoch_ = 0;  // bodies entering or leaving the world
+    bool inSyncPass_ = false;
+    mutable bool sleepersKnown_ = false, anySleeping_ = false;
     Vec3 gravity_{0, -9.81f, 0};
 
     std::vector<Collider*> colliders_;  // every enabled collider, placed or not
