@@ -213,3 +213,43 @@ static void BM_ServiceLookupByTypeHash(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(services.find(typeid(SomeService))->second.get());
 }
 BENCHMARK(BM_ServiceLookupByTypeHash);
+
+namespace {
+// A weapon's muzzle four levels down a soldier, asked for its world place
+// many times a frame (aim, muzzle flash, sound) while the soldier stands.
+Transform& Muzzle(Engine& engine) {
+    GameObject* o = engine.New("soldier");
+    o->transform().SetPosition({10, 0, 5});
+    for (const char* part : {"hips", "chest", "arm", "rifle", "muzzle"}) {
+        o = engine.New(part, o);
+        o->transform().SetLocalPosition({0.1f, 0.4f, 0.2f});
+        o->transform().SetLocalEulerAngles({0, 15, 5});
+    }
+    return o->transform();
+}
+}  // namespace
+
+static void BM_WorldPlacement_Cached(benchmark::State& state) {
+    Engine engine;
+    Transform& muzzle = Muzzle(engine);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(muzzle.position());
+        benchmark::DoNotOptimize(muzzle.rotation());
+    }
+}
+BENCHMARK(BM_WorldPlacement_Cached);
+
+// Baseline: the parent chain multiplied out on every ask, as before.
+static void BM_WorldPlacement_Rebuilt(benchmark::State& state) {
+    Engine engine;
+    Transform& muzzle = Muzzle(engine);
+    for (auto _ : state) {
+        Mat4 m = muzzle.parent()->LocalMatrix();
+        for (const Transform* p = muzzle.parent()->parent(); p; p = p->parent()) m = p->LocalMatrix() * m;
+        benchmark::DoNotOptimize(Vec3(m * Vec4(muzzle.localPosition(), 1)));
+        Quat q = muzzle.localRotation();
+        for (const Transform* p = muzzle.parent(); p; p = p->parent()) q = p->localRotation() * q;
+        benchmark::DoNotOptimize(glm::normalize(q));
+    }
+}
+BENCHMARK(BM_WorldPlacement_Rebuilt);

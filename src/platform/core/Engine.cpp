@@ -396,6 +396,7 @@ void Engine::DiscardBuild(const std::vector<GameObject*>& built) {
         if (Transform* p = o->transform_.parent_) std::erase(p->children_, &o->transform_);
         for (Transform* c : o->transform_.children_) c->parent_ = nullptr;
         o->transform_.children_.clear();
+        Transform::HierarchyChanged();
         Unregister(o);
         delete o;
     }
@@ -530,6 +531,7 @@ void Engine::DestroyNow(GameObject* root) {
     }
     if (Transform* p = root->transform_.parent_) std::erase(p->children_, &root->transform_);
     root->transform_.parent_ = nullptr;
+    Transform::HierarchyChanged();
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
         for (auto& c : o->components_) {

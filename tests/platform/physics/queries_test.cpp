@@ -118,7 +118,9 @@ TEST(PhysicsQueries, ClosestHitsPassOverIgnoredHierarchiesAsTheFirstOfAllHitsWou
             c.radius > 0 ? Physics::SphereCast(scene.eye, c.radius, {0, 0, 1}, 50, kAllLayers, QueryTriggers::Ignore, c.ignore)
                          : Physics::Raycast(scene.eye, {0, 0, 1}, 50, kAllLayers, QueryTriggers::Ignore, c.ignore);
         EXPECT_EQ(NameOf(hit), c.expected);
-        if (hit) EXPECT_NEAR(hit->distance, c.distance, 0.02f);
+        if (hit) {
+            EXPECT_NEAR(hit->distance, c.distance, 0.02f);
+        }
         // The same answer as the first hit of every hit outside the ignored hierarchies.
         std::optional<RaycastHit> first;
         const auto all = c.radius > 0 ? Physics::SphereCastAll(scene.eye, c.radius, {0, 0, 1}, 50)
