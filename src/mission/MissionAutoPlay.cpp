@@ -337,10 +337,8 @@ void MissionAutoPlayer::OnFrame() {
 
 // The middle of what can be hit of the enemy: its first solid collider.
 Vec3 MissionAutoPlayer::AimPoint(GameObject& enemy) const {
-    std::vector<Collider*> colliders;
-    enemy.FindAllInChildren<Collider>(colliders);
-    for (Collider* c : colliders)
-        if (!c->isTrigger && c->isInWorld()) return c->bounds().center();
+    if (const Collider* c = enemy.FindInChildrenWhere<Collider>([](const Collider& c) { return !c.isTrigger && c.isInWorld(); }))
+        return c->bounds().center();
     return enemy.transform().position() + Vec3(0, 1, 0);
 }
 

@@ -254,21 +254,44 @@ void Engine::RemoveFromLiveLists(Component& c) {
     }
 }
 
-void Engine::Activate(GameObject& root) { ActivateAll({&root}); }
+void Engine::Activate(GameObject& root) {
+    GameObject* one[1] = {&root};
+    ActivateAll(std::span<GameObject* const>(one));
+}
 
-void Engine::ActivateAll(const std::vector<GameObject*>& roots) {
+// Lists for the objects one activation or deactivation walks, kept between
+// uses (one per level of nesting, since a callback may activate another
+// object), so showing and hiding a muzzle flash asks the heap for nothing.
+std::vector<GameObject*>& Engine::WalkList(int depth) {
+    while (walkLists_.size() <= static_cast<size_t>(depth)) walkLists_.push_back(std::make_unique<std::vector<GameObject*>>());
+    std::vector<GameObject*>& list = *walkLists_[static_cast<size_t>(depth)];
+    list.clear();
+    return list;
+}
+
+void Engine::MarkNewlyActive(GameObject& o, std::vector<GameObject*>& order) {
+    if (!o.activeSelf_ || o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = true;
+    order.push_back(&o);
+    for (Transform* t : o.transform_.children()) MarkNewlyActive(t->gameObject(), order);
+}
+
+void Engine::MarkNewlyInactive(GameObject& o, std::vector<GameObject*>& order) {
+    if (!o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = false;
+    order.push_back(&o);
+    for (Transform* t : o.transform_.children()) MarkNewlyInactive(t->gameObject(), order);
+}
+
+void Engine::ActivateAll(std::span<GameObject* const> roots) {
     // Mark every newly active object first, across all roots of a load, so
     // that components created now see the whole load as active (a scene
     // singleton's search for itself finds objects further down the file).
-    std::vector<GameObject*> order;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        if (!o.activeSelf_ || o.activeInHierarchy_) return;
-        o.activeInHierarchy_ = true;
-        order.push_back(&o);
-        for (Transform* t : o.transform_.children()) mark(t->gameObject());
-    };
-    for (GameObject* r : roots) mark(*r);
-    for (GameObject* o : order) {
+    WalkDepth depth(walkDepth_);
+    std::vector<GameObject*>& order = WalkList(depth.level);
+    for (GameObject* r : roots) MarkNewlyActive(*r, order);
+    for (size_t k = 0; k < order.size(); ++k) {
+        GameObject* o = order[k];
         o->everActive_ = true;
         // Components added by a callback are handled by Attach itself.
         for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -282,15 +305,11 @@ void Engine::ActivateAll(const std::vector<GameObject*>& roots) {
 }
 
 void Engine::Deactivate(GameObject& root) {
-    std::vector<GameObject*> order;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        if (!o.activeInHierarchy_) return;
-        o.activeInHierarchy_ = false;
-        order.push_back(&o);
-        for (Transform* t : o.transform_.children()) mark(t->gameObject());
-    };
-    mark(root);
-    for (GameObject* o : order) {
+    WalkDepth depth(walkDepth_);
+    std::vector<GameObject*>& order = WalkList(depth.level);
+    MarkNewlyInactive(root, order);
+    for (size_t k = 0; k < order.size(); ++k) {
+        GameObject* o = order[k];
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             DisableComponent(*c);

@@ -5,6 +5,7 @@
 // session-static value is reset), so each test starts like a new program.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -166,7 +167,16 @@ private:
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void Activate(GameObject& object);
-    void ActivateAll(const std::vector<GameObject*>& roots);
+    void ActivateAll(std::span<GameObject* const> roots);
+    static void MarkNewlyActive(GameObject& o, std::vector<GameObject*>& order);
+    static void MarkNewlyInactive(GameObject& o, std::vector<GameObject*>& order);
+    std::vector<GameObject*>& WalkList(int depth);
+    struct WalkDepth {
+        int& depth;
+        int level;
+        explicit WalkDepth(int& d) : depth(d), level(d++) {}
+        ~WalkDepth() { --depth; }
+    };
     void Deactivate(GameObject& object);
     void CreateComponent(Component& c);
     void EnableComponent(Component& c);
@@ -206,6 +216,8 @@ private:
     EngineConfig config_;
     std::string cacheFolder_;
     uint64_t hierarchyVersion_ = 0;
+    std::vector<std::unique_ptr<std::vector<GameObject*>>> walkLists_;
+    int walkDepth_ = 0;
     Clock clock_;
     RandomSource random_;
     RoutineScheduler routines_;

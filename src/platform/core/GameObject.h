@@ -57,6 +57,16 @@ public:
     T* FindInChildren(bool includeInactive = false) const;
     template <class T>
     void FindAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    // Calls `f` on each component of type T on this object, without making a list.
+    template <class T, class F>
+    void ForEach(F&& f) const;
+    // The first component of type T on this object for which `pred` holds.
+    template <class T, class P>
+    T* FindWhere(P&& pred) const;
+    // The same over this object and its descendants, in FindAllInChildren's
+    // order, without making a list.
+    template <class T, class P>
+    T* FindInChildrenWhere(P&& pred, bool includeInactive = false) const;
     // This object and its ancestors.
     template <class T>
     T* FindInParents() const;
@@ -139,6 +149,30 @@ void GameObject::FindAll(std::vector<T*>& out) const {
     const TypeInfo* want = lookup_detail::Wanted<T>();
     for (const auto& c : components_)
         if (T* t = lookup_detail::As<T>(c.get(), want); t && !c->IsDestroyRequested()) out.push_back(t);
+}
+
+template <class T, class F>
+void GameObject::ForEach(F&& f) const {
+    const TypeInfo* want = lookup_detail::Wanted<T>();
+    for (const auto& c : components_)
+        if (T* t = lookup_detail::As<T>(c.get(), want); t && !c->IsDestroyRequested()) f(*t);
+}
+
+template <class T, class P>
+T* GameObject::FindWhere(P&& pred) const {
+    const TypeInfo* want = lookup_detail::Wanted<T>();
+    for (const auto& c : components_)
+        if (T* t = lookup_detail::As<T>(c.get(), want); t && !c->IsDestroyRequested() && pred(*t)) return t;
+    return nullptr;
+}
+
+template <class T, class P>
+T* GameObject::FindInChildrenWhere(P&& pred, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = FindWhere<T>(pred)) return t;
+    for (Transform* c : transform_.children())
+        if (T* t = c->gameObject().FindInChildrenWhere<T>(pred, includeInactive)) return t;
+    return nullptr;
 }
 
 template <class T>

@@ -131,8 +131,9 @@ private:
 
 class OverlapCollector : public btCollisionWorld::ContactResultCallback {
 public:
-    OverlapCollector(ColliderQueryFilter filter, const btCollisionObject* probe, bool firstOnly)
-        : filter_(filter), probe_(probe), firstOnly_(firstOnly) {}
+    OverlapCollector(ColliderQueryFilter filter, const btCollisionObject* probe, bool firstOnly,
+                     std::vector<Collider*>& out)
+        : found(out), filter_(filter), probe_(probe), firstOnly_(firstOnly) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (firstOnly_ && !found.empty()) return false;
         return filter_.MayReach(proxy);
@@ -145,7 +146,7 @@ public:
         if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
         return 0;
     }
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
 
 private:
     ColliderQueryFilter filter_;
@@ -293,16 +294,30 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vec3 origin, float radius, V
 
 std::vector<Collider*> PhysicsWorld::Overlap(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
                                              bool firstOnly) {
-    if (mask == 0) return {};
+    std::vector<Collider*> out;
+    OverlapInto(center, radius, mask, triggers, firstOnly, out);
+    return out;
+}
+
+void PhysicsWorld::OverlapInto(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers, bool firstOnly,
+                               std::vector<Collider*>& out) {
+    out.clear();
+    if (mask == 0) return;
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(bullet::Pose(center, math::Identity()));
-    OverlapCollector cb({mask, triggers == QueryTriggers::Include}, &probe, firstOnly);
+    OverlapCollector cb({mask, triggers == QueryTriggers::Include}, &probe, firstOnly, out);
     world_->contactTest(&probe, cb);
-    std::sort(cb.found.begin(), cb.found.end(),
+    std::sort(out.begin(), out.end(),
               [](const Collider* a, const Collider* b) { return a->creationOrder() < b->creationOrder(); });
-    return std::move(cb.found);
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                                 QueryTriggers triggers) {
+    out.clear();
+    if (!ValidQuery(center, Vec3(0), 0, radius, "OverlapSphere")) return;
+    OverlapInto(center, radius, mask, triggers, false, out);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask mask,

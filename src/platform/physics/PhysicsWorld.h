@@ -129,6 +129,9 @@ public:
     // are good for this frame.
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::Ignore);
+    // The same into a list the caller keeps (emptied first), for every step's use.
+    void OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask = kAllLayers,
+                       QueryTriggers triggers = QueryTriggers::Ignore);
     bool CheckSphere(Vec3 center, float radius, LayerMask mask = kAllLayers,
                      QueryTriggers triggers = QueryTriggers::Ignore);
 
@@ -255,6 +258,8 @@ private:
                                       QueryTriggers triggers, QueryIgnore ignore = {});
     std::vector<Collider*> Overlap(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
                                    bool firstOnly);
+    void OverlapInto(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers, bool firstOnly,
+                     std::vector<Collider*>& out);
 
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<btDispatcher> dispatcher_;

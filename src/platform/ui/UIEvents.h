@@ -55,6 +55,8 @@ public:
     // Every element of every root canvas on active objects, first drawn
     // first, laid out in one pass from the canvases down.
     std::vector<LaidOutElement> Layout() const;
+    // The same into lists the caller keeps (emptied first), for every frame's use.
+    void LayoutInto(std::vector<LaidOutElement>& out, std::vector<Canvas*>& roots) const;
     std::vector<RectTransform*> ElementsInDrawOrder() const;
     // The enabled graphics in draw order with their screen rectangles and colours.
     std::vector<UIDrawItem> DrawList() const;
@@ -105,6 +107,9 @@ private:
     uint64_t clicks_ = 0;
     std::vector<TrackedCanvas> canvases_;
     std::vector<TrackedRect> rects_;
+    std::vector<LaidOutElement> layoutScratch_;
+    std::vector<Canvas*> rootScratch_;
+    std::vector<GameObject*> changedScratch_;
 };
 
 }  // namespace sortie

@@ -17,10 +17,8 @@ bool Within(const GameObject* o, const GameObject* root) {
 }  // namespace
 
 Vec3 AimPointOf(const GameObject& target) {
-    std::vector<Collider*> colliders;
-    target.FindAllInChildren<Collider>(colliders);
-    for (Collider* c : colliders)
-        if (c->isInWorld() && !c->isTrigger) return c->bounds().center();
+    if (const Collider* c = target.FindInChildrenWhere<Collider>([](const Collider& c) { return c.isInWorld() && !c.isTrigger; }))
+        return c->bounds().center();
     return target.transform().position() + math::Up();
 }
 

@@ -1,0 +1,121 @@
+// A fighting level's steady frames, counted by a replaced allocator: once
+// the enemies of a wave are out and nothing new is made, a frame of game
+// logic asks the heap for nothing. This program is its own test binary, so
+// the counting allocator sees only this test.
+#include <gtest/gtest.h>
+
+#include <execinfo.h>
+#include <link.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "menus/MissionManager.h"
+#include "mission/InGameController.h"
+#include "mission/MissionAutoPlay.h"
+#include "mission/_LevelManager.h"
+#include "platform/audio/AudioWorld.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PreferenceStore.h"
+
+namespace {
+bool g_counting = false;
+bool g_recordSites = false;
+size_t g_allocations = 0;
+constexpr int kDepth = 10;
+struct Site {
+    void* frames[kDepth];
+    int depth;
+};
+Site g_sites[4096];
+size_t g_siteCount = 0;
+
+void* Counted(std::size_t n) {
+    if (g_counting) {
+        ++g_allocations;
+        if (g_recordSites && g_siteCount < 4096) {
+            g_counting = false;
+            Site& s = g_sites[g_siteCount++];
+            s.depth = backtrace(s.frames, kDepth);
+            g_counting = true;
+        }
+    }
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return Counted(n); }
+void* operator new[](std::size_t n) { return Counted(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace sortie;
+
+TEST(SteadyFrame, AFightingLevelsSteadyFramesAllocateNothing) {
+    Preferences().DeleteAll();
+    EngineConfig config;
+    config.contentRoot = SORTIE_CONTENT_DIR;
+    Engine engine(config);
+    std::string error;
+    ASSERT_TRUE(SelectMissionLevel(engine, "Mission 1", 2, error)) << error;
+    ASSERT_TRUE(engine.LoadSceneNow(MissionManager::Instance()->GetSceneName(), &error)) << error;
+    InGameController* mission = InGameController::Instance();
+    ASSERT_NE(mission, nullptr);
+    mission->Player->Add<MissionAutoPlayer>();
+    const double frame = 1.0 / 60;
+    engine.Step(frame);
+    mission->StartGameLevel();
+    Time::SetTimeScale(1);
+    if (mission->_levelManager && mission->_levelManager->currentLevel.ShowTargetOnStart) mission->BeginGameBtnPressed();
+    // Let the first wave come out and the fight start.
+    for (int i = 0; i < 120; ++i) engine.Step(frame);
+    // A frame is steady when nothing is made or goes, no sound starts (a shot)
+    // and nobody dies; the others are counted too, for the figure per frame.
+    // SORTIE_ALLOCATION_SITES=1 prints the call stack (offsets into this
+    // program, for addr2line) of each allocation of a steady frame.
+    g_recordSites = std::getenv("SORTIE_ALLOCATION_SITES") != nullptr;
+    const NullAudioBackend* sounds = engine.Service<AudioWorld>().recorder();
+    ASSERT_NE(sounds, nullptr);
+    size_t frames = 0, allAllocations = 0, steady = 0, steadyAllocations = 0;
+    for (int i = 0; i < 900 && !mission->isMissionComplete && !mission->isGameOver; ++i) {
+        const size_t objects = engine.ObjectCount();
+        const size_t soundsBefore = sounds->events().size();
+        const int killed = mission->_levelManager ? mission->_levelManager->GetTotalEnemiesKilled() : 0;
+        g_allocations = 0;
+        const size_t sitesBefore = g_siteCount;
+        g_counting = true;
+        engine.Step(frame);
+        g_counting = false;
+        ++frames;
+        allAllocations += g_allocations;
+        const bool eventful = engine.ObjectCount() != objects || sounds->events().size() != soundsBefore ||
+                              (mission->_levelManager ? mission->_levelManager->GetTotalEnemiesKilled() : 0) != killed;
+        if (eventful) {
+            g_siteCount = sitesBefore;  // only a steady frame's sites are of interest
+            continue;
+        }
+        ++steady;
+        steadyAllocations += g_allocations;
+    }
+    std::printf("%zu frames, %.2f allocations a frame; %zu steady frames, %zu allocations in them\n", frames,
+                frames ? double(allAllocations) / double(frames) : 0.0, steady, steadyAllocations);
+    if (std::getenv("SORTIE_ALLOCATION_SITES")) {
+        uintptr_t base = 0;
+        dl_iterate_phdr([](dl_phdr_info* info, size_t, void* out) {
+            *static_cast<uintptr_t*>(out) = info->dlpi_addr;
+            return 1;
+        }, &base);
+        for (size_t i = 0; i < g_siteCount; ++i) {
+            for (int d = 2; d < g_sites[i].depth; ++d)
+                std::printf("%lx ", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(g_sites[i].frames[d]) - base));
+            std::printf("\n");
+        }
+    }
+    EXPECT_GT(steady, 300u);
+    EXPECT_EQ(steadyAllocations, 0u);
+}
