@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/FrameTimes.h"
 #include "frontend/ControlSettings.h"
 
 namespace sortie {
@@ -103,6 +104,7 @@ private:
     std::string screenshotError_;
     Timing last_;
     Timing sum_;
+    FrameTimes frameTimes_;
     int framesCounted_ = 0;
     double countingSince_ = -1;
 };
