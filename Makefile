@@ -21,7 +21,7 @@ play: build
 ON_A_DISPLAY = if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then $(1); else xvfb-run -a -s "-screen 0 1280x720x24" $(1); fi
 
 # The whole suite runs under the address and undefined-behaviour sanitizers,
-# then the content loader fuzzer runs for a bounded time.
+# then the fuzzers run for a bounded time (FUZZ_SECONDS each).
 test: deps
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
@@ -32,16 +32,28 @@ test: deps
 test-fast: build
 	$(call ON_A_DISPLAY,ctest --preset release -j $(JOBS))
 
+# Each fuzzer runs the game's own reader: the content loader (a scratch
+# content folder beside the game's templates and assets, seeded with every
+# content file and the kept regression inputs, with a dictionary of the
+# content format's names) and the controls file reader. FUZZ_WORKERS > 1
+# runs that many processes per fuzzer. A long run:
+#   make fuzz FUZZ_SECONDS=1200 FUZZ_WORKERS=2
+FUZZ_WORKERS ?= 1
+FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=30 -print_final_stats=1 \
+	$(if $(filter-out 1,$(FUZZ_WORKERS)),-fork=$(FUZZ_WORKERS) -ignore_crashes=0)
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS) --target fuzz_content_loader
-	mkdir -p build/fuzz/corpus
-	cp content/scenes/*.json tests/fuzz/corpus/*.json build/fuzz/corpus/
-	@echo "fuzzing the content loader for $(FUZZ_SECONDS) s (log: build/fuzz/fuzz.log)"
-	@if ./build/fuzz/tests/fuzz/fuzz_content_loader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
-	     build/fuzz/corpus > build/fuzz/fuzz.log 2>&1; then \
-	  echo "content loader fuzzing: $$(grep -o 'Done [0-9]* runs' build/fuzz/fuzz.log | tail -1), no crash, no leak"; \
-	else tail -60 build/fuzz/fuzz.log; echo "content loader fuzzing: FAILED"; exit 1; fi
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_content_loader fuzz_controls
+	mkdir -p build/fuzz/corpus/content build/fuzz/corpus/controls
+	@set -e; run() { name=$$1; shift; log=build/fuzz/$$name.log; \
+	  echo "fuzzing $$name for $(FUZZ_SECONDS) s (log: $$log)"; \
+	  if ./build/fuzz/tests/fuzz/$$name $(FUZZ_FLAGS) "$$@" > $$log 2>&1; then \
+	    echo "$$name: $$(grep -oE 'Done [0-9]+ runs|stat::number_of_executed_units: *[0-9]+' $$log | tail -1), \
+	$$(grep -oE 'cov: [0-9]+ ft: [0-9]+' $$log | tail -1), no crash, no leak, no hang"; \
+	  else tail -60 $$log; echo "$$name: FAILED"; exit 1; fi; }; \
+	run fuzz_content_loader -dict=tests/fuzz/content.dict build/fuzz/corpus/content \
+	    content tests/fuzz/corpus tests/fuzz/regressions; \
+	run fuzz_controls build/fuzz/corpus/controls tests/fuzz/controls
 
 bench: build
 	cmake --build --preset release --target benchmarks -j $(JOBS)

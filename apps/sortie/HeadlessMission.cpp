@@ -6,6 +6,7 @@
 #include "menus/StoreManager.h"
 #include "mission/MissionAutoPlay.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
 #include "platform/prefs/PreferenceStore.h"
 
 using namespace sortie;
@@ -22,6 +23,7 @@ bool OpenMissionProfile(const HeadlessMissionOptions& o) {
         std::fprintf(stderr, "sortie: cannot open the player's profile: %s\n", opened.error.c_str());
         return false;
     }
+    if (!opened.warning.empty()) std::fprintf(stderr, "sortie: %s\n", opened.warning.c_str());
     InstallPreferences(std::move(opened.store));
     return true;
 }
@@ -56,8 +58,8 @@ int RunHeadlessMission(const HeadlessMissionOptions& o) {
             std::fflush(stdout);
         });
         if (!result.ran()) {
-            std::fprintf(stderr, "sortie: cannot play \"%s\" level %d: %s\n", o.campaign.c_str(), o.level,
-                         result.error.c_str());
+            std::fprintf(stderr, "sortie: cannot play \"%s\" level %d: %s\n", Printable(o.campaign).c_str(), o.level,
+                         Printable(result.error, 1000).c_str());
         } else {
             PrintProfile(o.campaign);
             code = result.completed ? 0 : 1;

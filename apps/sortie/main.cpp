@@ -9,12 +9,14 @@
 
 #include "frontend/Frontend.h"
 #include "frontend/Window.h"
+#include "CommandLine.h"
 #include "HeadlessMission.h"
 #include "menus/MissionManager.h"
 #include "mission/InGameController.h"
 #include "mission/MissionAutoPlay.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
 
@@ -38,7 +40,8 @@ const char* kUsage =
     "  --frames N        run N frames, then quit\n"
     "  --seconds S       run S seconds of game time, then quit\n"
     "  --seed N          random seed (default 1)\n"
-    "  --content DIR     content folder\n"
+    "  --content DIR     content folder (default: $SORTIE_CONTENT_DIR, else beside the program,\n"
+    "                    else the source tree it was built from)\n"
     "  --profile DIR     keep the player's profile in DIR (default: the user's data folder)\n"
     "  --temporary-profile  play with a profile that is not saved\n"
     "  --headless        no window (also when there is no display)\n"
@@ -76,11 +79,17 @@ struct Options {
     bool mute = false;
 };
 
-bool ParseNumber(const char* text, long& out) {
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!end || *end || v < 0) return false;
-    out = v;
+// Numbers on the command line are whole and within their option's range
+// (CommandLine.h); these are the ranges.
+constexpr long long kMaxFrames = 100'000'000;
+constexpr double kMaxSeconds = 10'000'000;
+constexpr long long kMaxLevel = 1000;
+
+bool ParseNumber(const std::string& option, const char* text, long long min, long long max, long& out,
+                 std::string& error) {
+    long long v = 0;
+    if (!cli::WholeNumber(option, text, min, max, v, error)) return false;
+    out = static_cast<long>(v);
     return true;
 }
 
@@ -117,37 +126,20 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.content = v;
         } else if (a == "--frames") {
             const char* v = value("a number of frames");
-            if (!v || !ParseNumber(v, o.frames)) {
-                if (v) error = "--frames needs a whole number, got \"" + std::string(v) + "\"";
-                return false;
-            }
+            if (!v || !ParseNumber(a, v, 0, kMaxFrames, o.frames, error)) return false;
         } else if (a == "--seconds") {
             const char* v = value("a number of seconds");
-            if (!v) return false;
-            char* end = nullptr;
-            o.seconds = std::strtod(v, &end);
-            if (!end || *end || o.seconds < 0) {
-                error = "--seconds needs a number, got \"" + std::string(v) + "\"";
-                return false;
-            }
+            if (!v || !cli::Seconds(a, v, 0, kMaxSeconds, o.seconds, error)) return false;
         } else if (a == "--campaign") {
             const char* v = value("a campaign name");
             if (!v) return false;
             o.campaign = v;
         } else if (a == "--level") {
             const char* v = value("a level number");
-            if (!v || !ParseNumber(v, o.level)) {
-                if (v) error = "--level needs a whole number from 0, got \"" + std::string(v) + "\"";
-                return false;
-            }
+            if (!v || !ParseNumber(a, v, 0, kMaxLevel, o.level, error)) return false;
         } else if (a == "--seed") {
             const char* v = value("a number");
-            long s;
-            if (!v || !ParseNumber(v, s)) {
-                if (v) error = "--seed needs a whole number, got \"" + std::string(v) + "\"";
-                return false;
-            }
-            o.seed = static_cast<unsigned long long>(s);
+            if (!v || !cli::Seed(a, v, o.seed, error)) return false;
         } else if (a == "--profile") {
             const char* v = value("a folder");
             if (!v) return false;
@@ -159,10 +151,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--width" || a == "--height") {
             const char* v = value("a number of pixels");
             long& out = a == "--width" ? o.width : o.height;
-            if (!v || !ParseNumber(v, out) || out < 64 || out > 16384) {
-                if (v) error = a + " needs a whole number of pixels from 64 to 16384, got \"" + std::string(v) + "\"";
-                return false;
-            }
+            if (!v || !ParseNumber(a, v, 64, 16384, out, error)) return false;
         } else if (a == "--fullscreen") {
             o.fullScreen = true;
         } else if (a == "--no-vsync") {
@@ -180,11 +169,23 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--mute") {
             o.mute = true;
         } else {
-            error = "unknown option \"" + a + "\"";
+            error = "unknown option \"" + Printable(a) + "\"";
             return false;
         }
     }
     if (o.command.empty()) o.command = "play";
+    return true;
+}
+
+// The content folder: the --content folder, else the first one found beside
+// the program or in the source tree. Says where it looked when there is none.
+bool FindContent(Options& o) {
+    ContentSearch found = FindContentFolder(o.content);
+    if (found.root.empty()) {
+        std::fprintf(stderr, "sortie: %s\n", found.Explain().c_str());
+        return false;
+    }
+    o.content = found.root;
     return true;
 }
 
@@ -214,6 +215,7 @@ bool OpenProfile(const Options& o) {
         std::fprintf(stderr, "sortie: cannot open the player's profile: %s\n", r.error.c_str());
         return false;
     }
+    if (!r.warning.empty()) std::fprintf(stderr, "sortie: %s\n", r.warning.c_str());
     InstallPreferences(std::move(r.store));
     return true;
 }
@@ -277,7 +279,8 @@ int PlayMissionInWindow(const Options& o, Engine& engine, frontend::Frontend*& o
                         std::unique_ptr<frontend::Frontend>& window) {
     std::string error;
     if (!SelectMissionLevel(engine, o.campaign, static_cast<int>(o.level), error)) {
-        std::fprintf(stderr, "sortie: cannot play \"%s\" level %ld: %s\n", o.campaign.c_str(), o.level, error.c_str());
+        std::fprintf(stderr, "sortie: cannot play \"%s\" level %ld: %s\n", Printable(o.campaign).c_str(), o.level,
+                     Printable(error, 1000).c_str());
         return 2;
     }
     MissionManager* missions = MissionManager::Instance();
@@ -343,8 +346,9 @@ int main(int argc, char** argv) {
         std::printf("%s", kUsage);
         return 0;
     }
+    if ((o.command == "content check" || o.command == "play") && !FindContent(o)) return 2;
     if (o.command == "content check") return ContentCheck(o);
     if (o.command == "play") return Play(o);
-    std::fprintf(stderr, "sortie: unknown command \"%s\"\n%s", o.command.c_str(), kUsage);
+    std::fprintf(stderr, "sortie: unknown command \"%s\"\n%s", Printable(o.command).c_str(), kUsage);
     return 2;
 }

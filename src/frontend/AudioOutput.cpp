@@ -9,6 +9,8 @@
 #include <set>
 
 #include "frontend/Synth.h"
+#include "platform/core/ContentLibrary.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 
@@ -73,10 +75,19 @@ Mix_Chunk* AudioOutput::LoadFile(AudioClip& clip) {
     if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
     if (reported_.count(key)) return nullptr;
     const std::string path = contentRoot_ + "/" + clip.file;
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // Sound files come from the content folder only, as regular files of a
+    // size a clip could have.
+    constexpr size_t kMaxSoundBytes = 64u << 20;
+    std::string bytes, why;
+    Mix_Chunk* chunk = nullptr;
+    if (!ContentLibrary::IsSafeName(clip.file))
+        why = "not a name inside the content folder";
+    else if (ReadSmallFile(path, kMaxSoundBytes, bytes, why) &&
+             !(chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)))
+        why = Mix_GetError();
     if (!chunk) {
         reported_[key] = true;
-        LogWarning("Sound file \"" + path + "\" cannot be played (" + Mix_GetError() + "); a made-up sound plays instead");
+        LogWarning("Sound file \"" + Printable(path, 300) + "\" cannot be played (" + why + "); a made-up sound plays instead");
         return nullptr;
     }
     // A clip that leaves its length to the file learns it here, so the game

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/core/JsonFile.h"
 #include "platform/input/KeyNames.h"
 
 namespace sortie::frontend {
@@ -96,18 +97,9 @@ bool SaveControls(const std::string& path, const ControlSettings& settings, std:
 
 namespace {
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
+// A controls file is a few hundred bytes; these are far beyond any real one.
+const JsonLimits kControlsLimits{1u << 20, 16, 100'000};
+constexpr double kMaxSensitivity = 100;
 
 // One action's keys from the file; false with a reason when they cannot be used.
 bool ReadKeys(const Json& value, std::vector<std::string>& keys, std::string& why) {
@@ -123,7 +115,7 @@ bool ReadKeys(const Json& value, std::vector<std::string>& keys, std::string& wh
         }
         const std::string name = k.get<std::string>();
         if (!keys::IsKnown(name)) {
-            why = "names the unknown key \"" + name + "\"";
+            why = "names the unknown key \"" + Printable(name) + "\"";
             return false;
         }
         keys.push_back(name);
@@ -132,17 +124,19 @@ bool ReadKeys(const Json& value, std::vector<std::string>& keys, std::string& wh
 }
 
 void ReadBindings(const Json& bindings, ControlsLoad& load, const std::string& where) {
-    for (const auto& [action, value] : bindings.items()) {
+    for (const auto& item : bindings.items()) {
+        const std::string& action = item.key();  // named, not bound: lambdas below capture it
+        const Json& value = item.value();
         auto it = std::find_if(load.settings.bindings.begin(), load.settings.bindings.end(),
                                [&](const ActionKeys& b) { return b.action == action; });
         if (it == load.settings.bindings.end()) {
-            load.problems.push_back(where + ": unknown action \"" + action + "\" ignored");
+            load.problems.push_back(where + ": unknown action \"" + Printable(action) + "\" ignored");
             continue;
         }
         std::vector<std::string> keys;
         std::string why;
         if (ReadKeys(value, keys, why)) it->keys = std::move(keys);
-        else load.problems.push_back(where + ": \"" + action + "\" " + why + "; its default keys are used");
+        else load.problems.push_back(where + ": \"" + Printable(action) + "\" " + why + "; its default keys are used");
     }
 }
 
@@ -152,10 +146,10 @@ void ReadMouse(const Json& mouse, ControlsLoad& load, const std::string& where) 
         return;
     }
     if (auto s = mouse.find("sensitivity"); s != mouse.end()) {
-        if (s->is_number() && std::isfinite(s->get<double>()) && s->get<double>() > 0)
+        if (s->is_number() && s->get<double>() > 0 && s->get<double>() <= kMaxSensitivity)
             load.settings.mouseSensitivity = s->get<float>();
         else
-            load.problems.push_back(where + ": mouse \"sensitivity\" must be a number above 0; 1 is used");
+            load.problems.push_back(where + ": mouse \"sensitivity\" must be a number above 0 and at most 100; 1 is used");
     }
     if (auto inv = mouse.find("invertY"); inv != mouse.end()) {
         if (inv->is_boolean()) load.settings.invertMouseY = inv->get<bool>();
@@ -168,7 +162,7 @@ void ReadMouse(const Json& mouse, ControlsLoad& load, const std::string& where) 
 ControlsLoad LoadControls(const std::string& path) {
     ControlsLoad load;
     load.settings = DefaultControls();
-    const std::string where = "controls file " + path;
+    const std::string where = "controls file " + Printable(path, 300);
     std::error_code ec;
     if (!fs::exists(path, ec)) {
         std::string error;
@@ -176,20 +170,19 @@ ControlsLoad LoadControls(const std::string& path) {
         else load.problems.push_back("could not write the default controls: " + error);
         return load;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        load.problems.push_back(where + " cannot be read; the default controls are used");
-        return load;
-    }
-    const std::string body = text.str();
     const std::string untouched = "; the default controls are used and the file is left as it is";
     Json doc;
-    try {
-        doc = Json::parse(body);
-    } catch (const Json::parse_error& e) {
-        load.problems.push_back(where + " is not valid JSON (" + LineAndColumn(body, e.byte) + ")" + untouched);
+    std::string error;
+    if (!ReadJsonFile(path, where, doc, error, kControlsLimits)) {
+        // "controls file F: malformed JSON: parse error at line 3, column 2: ..." reads
+        // better as "controls file F is not valid JSON (line 3, column 2: ...)".
+        std::string why = error.substr(std::min(error.size(), where.size() + 2));
+        if (why.rfind("malformed JSON: parse error at ", 0) == 0)
+            load.problems.push_back(where + " is not valid JSON (" + why.substr(31) + ")" + untouched);
+        else if (why == "file not found" || why.rfind("cannot", 0) == 0)
+            load.problems.push_back(where + " cannot be read (" + why + "); the default controls are used");
+        else
+            load.problems.push_back(where + ": " + why + untouched);
         return load;
     }
     if (!doc.is_object() || (doc.contains("bindings") && !doc["bindings"].is_object())) {

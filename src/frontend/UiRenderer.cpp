@@ -11,7 +11,9 @@
 #include <filesystem>
 
 #include "platform/core/Application.h"
+#include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/input/TouchControls.h"
 #include "platform/kits/minimap/Minimap.h"
@@ -97,12 +99,28 @@ const UiRenderer::Texture* UiRenderer::TextureFor(const std::string& image) {
     if (auto it = textures_.find(image); it != textures_.end()) return &it->second;
     if (badPictures_.count(image)) return nullptr;
     const std::string path = contentRoot_ + "/" + image;
+    // Pictures come from the content folder only, as regular files of a size
+    // and with dimensions a screen could show.
+    constexpr size_t kMaxPictureBytes = 32u << 20;
+    constexpr int kMaxPictureSide = 8192;
+    std::string bytes, why;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    stbi_uc* pixels = nullptr;
+    if (!ContentLibrary::IsSafeName(image)) {
+        why = "not a name inside the content folder";
+    } else if (ReadSmallFile(path, kMaxPictureBytes, bytes, why)) {
+        const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+        const int size = static_cast<int>(bytes.size());
+        if (!stbi_info_from_memory(data, size, &w, &h, &channels))
+            why = stbi_failure_reason() ? stbi_failure_reason() : "not a picture";
+        else if (w > kMaxPictureSide || h > kMaxPictureSide)
+            why = std::to_string(w) + " x " + std::to_string(h) + " pixels, more than " + std::to_string(kMaxPictureSide);
+        else if (!(pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4)))
+            why = stbi_failure_reason() ? stbi_failure_reason() : "?";
+    }
     if (!pixels) {
         badPictures_.insert(image);
-        LogWarning("Picture \"" + path + "\" cannot be read (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") +
-                   "); it is drawn as its colour");
+        LogWarning("Picture \"" + Printable(path, 300) + "\" cannot be read (" + why + "); it is drawn as its colour");
         return nullptr;
     }
     Texture t;

@@ -62,6 +62,10 @@ TEST(ControlsFile, AFileThatCannotBeReadIsReportedAndLeftAsItIs) {
         {"broken JSON", "{\n  \"bindings\": {\n    \"Fire\": [\"f\",]\n", "is not valid JSON (line 3"},
         {"not an object", "[\"Fire\", \"f\"]", "must hold an object"},
         {"bindings not an object", R"({"bindings": ["Fire"]})", "must hold an object"},
+        {"number too big for a double", R"({"mouse": {"sensitivity": 1e309}})",
+         "/mouse/sensitivity: number overflow parsing '1e309'"},
+        {"nested beyond any controls file", "{\"bindings\": " + std::string(5000, '[') + std::string(5000, ']') + "}",
+         ": /bindings/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: nested more than 16 levels deep"},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -1,7 +1,16 @@
-// Feeds arbitrary bytes to the content loader as a scene file: it must
-// report an error or build the scene, and never crash or leak.
+// Loads arbitrary bytes the way the game loads its content: the input is
+// written into a scratch content folder (beside the game's own templates and
+// assets) as a scene and as a template, and a full engine loads both from
+// the files and plays a few frames of each. It must report one error or
+// play, and never crash, hang or leak.
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +83,44 @@ SORTIE_REGISTER(FuzzTarget) {
         .method("Hurt", &FuzzTarget::Hurt);
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The scratch content folder: scenes/Fuzz.json and resources/Fuzz.json hold
+// the input; scenes/Host.json places the template; everything else links to
+// the game's content, so inputs can use every real template and asset.
+struct Scratch {
+    std::string root;
+    Scratch() {
+        char name[] = "/tmp/sortie-fuzz-XXXXXX";
+        root = mkdtemp(name) ? name : "/tmp/sortie-fuzz";
+        const fs::path game = SORTIE_CONTENT_DIR;
+        fs::create_directories(fs::path(root) / "scenes");
+        fs::create_directories(fs::path(root) / "resources");
+        std::error_code ec;
+        fs::create_directory_symlink(game / "assets", fs::path(root) / "assets", ec);
+        for (const auto& entry : fs::directory_iterator(game / "resources", ec))
+            fs::create_symlink(entry.path(), fs::path(root) / "resources" / entry.path().filename(), ec);
+        Write("scenes/Host.json", R"({"objects": [{"template": "Fuzz", "id": "host"}]})");
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void Write(const std::string& rel, std::string_view bytes) const {
+        std::ofstream(fs::path(root) / rel, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+    }
+};
+
+void Play(Engine& engine, const char* scene) {
+    if (!engine.LoadSceneNow(scene)) return;
+    for (int i = 0; i < 3; ++i) engine.Step(1.0 / 30);
+    for (auto* t : engine.FindAllInScene<FuzzTarget>(true)) t->onHit.Invoke();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
         LogSink::Instance().SetEchoToStderr(false);
@@ -81,15 +128,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    Json doc = Json::parse(data, data + size, nullptr, false);
-    if (doc.is_discarded()) return 0;
+    static Scratch scratch;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    scratch.Write("scenes/Fuzz.json", input);
+    scratch.Write("resources/Fuzz.json", input);
     EngineConfig cfg;
-    cfg.contentRoot = "/nonexistent-sortie-fuzz";  // templates resolve to "missing"
+    cfg.contentRoot = scratch.root;
     Engine engine(cfg);
-    ContentLoader loader(engine, engine.content());
-    if (loader.BuildScene(doc, "content/scenes/Fuzz.json", &engine.ActiveScene()) && loader.Finish(true)) {
-        engine.Step(0.02);
-        for (auto* t : engine.FindAllInScene<FuzzTarget>(true)) t->onHit.Invoke();
-    }
+    Play(engine, "Fuzz");
+    Play(engine, "Host");
+    LogSink::Instance().Clear();
     return 0;
 }

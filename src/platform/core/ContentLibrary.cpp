@@ -8,6 +8,7 @@
 
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
 
 #ifndef SORTIE_CONTENT_DIR
 #define SORTIE_CONTENT_DIR "content"
@@ -19,12 +20,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Never throws: a name the file system refuses (too long, say) is no file.
+bool IsFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+// A name inside the content folder becomes one file name part plus ".json".
+constexpr size_t kMaxNamePart = 200;
+constexpr size_t kMaxName = 1000;
+
 // Reads asset fields; assets may refer to other assets but not to scene objects.
 class AssetLoadContext final : public LoadContext {
 public:
     AssetLoadContext(ContentLibrary& lib, std::string file) : lib_(lib), file_(std::move(file)) {}
     void Error(const std::string& path, const std::string& message) override {
-        if (error_.empty()) error_ = file_ + ": " + (path.empty() ? "/" : path) + ": " + message;
+        if (error_.empty()) error_ = file_ + ": " + Printable(path.empty() ? "/" : path, 400) + ": " + Printable(message, 1000);
     }
     bool Failed() const override { return !error_.empty(); }
     void AddFixup(std::function<void(LoadContext&)>) override {
@@ -53,65 +69,80 @@ const std::string& TemplateRef::path() const {
 
 ContentLibrary::ContentLibrary(std::string root) : root_(std::move(root)) {}
 
-std::string ContentLibrary::DefaultRoot() {
-    if (const char* env = std::getenv("SORTIE_CONTENT_DIR"); env && *env) return env;
-    return SORTIE_CONTENT_DIR;
+ContentSearch FindContentFolder(const std::string& chosen) {
+    ContentSearch search;
+    auto consider = [&](const std::string& place) {
+        if (place.empty() || !search.root.empty()) return;
+        std::error_code ec;
+        fs::path p = fs::path(place);
+        if (IsFolder(p / "scenes")) {
+            fs::path absolute = fs::absolute(p, ec);
+            search.root = ec ? place : absolute.lexically_normal().string();
+        } else {
+            search.looked.push_back(Printable(place, 300));
+        }
+    };
+    if (!chosen.empty()) {  // a folder asked for is the only place looked at
+        consider(chosen);
+        return search;
+    }
+    if (const char* env = std::getenv("SORTIE_CONTENT_DIR"); env && *env) consider(env);
+    // Beside the installed program: bin/content, or share/sortie/content next to bin/.
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        consider((exe.parent_path() / "content").string());
+        consider((exe.parent_path().parent_path() / "share" / "sortie" / "content").string());
+    }
+    consider(SORTIE_CONTENT_DIR);  // the source tree this build was made from
+    return search;
 }
 
-std::string ContentLibrary::DisplayPath(const std::string& relativePath) { return "content/" + relativePath; }
+std::string ContentSearch::Explain() const {
+    std::string s = "no content folder (a folder with scenes/) found; looked in ";
+    for (size_t i = 0; i < looked.size(); ++i) s += (i ? ", " : "") + looked[i];
+    return s;
+}
+
+std::string ContentLibrary::DefaultRoot() {
+    ContentSearch found = FindContentFolder("");
+    return found.root.empty() ? std::string(SORTIE_CONTENT_DIR) : found.root;
+}
+
+std::string ContentLibrary::DisplayPath(const std::string& relativePath) {
+    return "content/" + Printable(relativePath, 300);
+}
 
 bool ContentLibrary::IsSafeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+    if (name.empty() || name.size() > kMaxName || name.front() == '/' || name.find('\\') != std::string::npos ||
         name.find('\0') != std::string::npos)
         return false;
     std::stringstream ss(name);
     std::string part;
     while (std::getline(ss, part, '/'))
-        if (part == ".." || part == "." || part.empty()) return false;
+        if (part == ".." || part == "." || part.empty() || part.size() > kMaxNamePart) return false;
     return true;
 }
 
 bool ContentLibrary::ReadJson(const std::string& rel, Json& out, std::string& error) const {
-    const std::string display = DisplayPath(rel);
-    std::ifstream in(fs::path(root_) / rel, std::ios::binary);
-    if (!in) {
-        error = display + ": file not found";
-        return false;
-    }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    out = Json::parse(buf.str(), nullptr, false);
-    if (out.is_discarded()) {
-        // Parse again to learn where it broke; the loader itself never throws.
-        try {
-            [[maybe_unused]] Json again = Json::parse(buf.str());
-        } catch (const Json::parse_error& e) {
-            std::string what = e.what();
-            auto pos = what.find("] ");
-            error = display + ": malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos + 2));
-            return false;
-        }
-        error = display + ": malformed JSON";
-        return false;
-    }
-    return true;
+    return ReadJsonFile((fs::path(root_) / rel).string(), DisplayPath(rel), out, error);
 }
 
 bool ContentLibrary::HasScene(const std::string& name) const {
-    return IsSafeName(name) && fs::is_regular_file(fs::path(root_) / ScenePath(name));
+    return IsSafeName(name) && IsFile(fs::path(root_) / ScenePath(name));
 }
 
 bool ContentLibrary::HasResource(const std::string& path) const {
-    return IsSafeName(path) && fs::is_regular_file(fs::path(root_) / ("resources/" + path + ".json"));
+    return IsSafeName(path) && IsFile(fs::path(root_) / ("resources/" + path + ".json"));
 }
 
 bool ContentLibrary::ReadScene(const std::string& name, Json& out, std::string& error) const {
     if (!IsSafeName(name)) {
-        error = "bad scene name \"" + name + "\"";
+        error = "bad scene name \"" + Printable(name) + "\"";
         return false;
     }
     if (!HasScene(name)) {
-        error = "scene \"" + name + "\" not found (" + DisplayPath(ScenePath(name)) + ")";
+        error = "scene \"" + Printable(name) + "\" not found (no " + Printable((fs::path(root_) / ScenePath(name)).string(), 300) + ")";
         return false;
     }
     return ReadJson(ScenePath(name), out, error);
@@ -120,12 +151,12 @@ bool ContentLibrary::ReadScene(const std::string& name, Json& out, std::string& 
 TemplateRef ContentLibrary::LoadTemplate(const std::string& path, std::string& error) {
     if (auto it = templates_.find(path); it != templates_.end()) return TemplateRef(it->second);
     if (!IsSafeName(path)) {
-        error = "bad template path \"" + path + "\"";
+        error = "bad template path \"" + Printable(path) + "\"";
         return {};
     }
     const std::string rel = "resources/" + path + ".json";
-    if (!fs::is_regular_file(fs::path(root_) / rel)) {
-        error = "missing template \"" + path + "\" (" + DisplayPath(rel) + ")";
+    if (!IsFile(fs::path(root_) / rel)) {
+        error = "missing template \"" + Printable(path) + "\" (" + DisplayPath(rel) + ")";
         return {};
     }
     auto data = std::make_shared<TemplateData>();
@@ -144,7 +175,7 @@ TemplateRef ContentLibrary::LoadTemplate(const std::string& path, std::string& e
 std::shared_ptr<Asset> ContentLibrary::LoadAsset(const std::string& path, std::string& error) {
     if (auto it = assets_.find(path); it != assets_.end()) return it->second;
     if (!IsSafeName(path)) {
-        error = "bad asset path \"" + path + "\"";
+        error = "bad asset path \"" + Printable(path) + "\"";
         return nullptr;
     }
     if (std::find(loadingAssets_.begin(), loadingAssets_.end(), path) != loadingAssets_.end()) {
@@ -153,8 +184,8 @@ std::shared_ptr<Asset> ContentLibrary::LoadAsset(const std::string& path, std::s
     }
     const std::string rel = "assets/" + path + ".json";
     const std::string display = DisplayPath(rel);
-    if (!fs::is_regular_file(fs::path(root_) / rel)) {
-        error = "missing asset \"" + path + "\" (" + display + ")";
+    if (!IsFile(fs::path(root_) / rel)) {
+        error = "missing asset \"" + Printable(path) + "\" (" + display + ")";
         return nullptr;
     }
     Json doc;
@@ -165,7 +196,7 @@ std::shared_ptr<Asset> ContentLibrary::LoadAsset(const std::string& path, std::s
     }
     const TypeInfo* type = TypeRegistry::Instance().Find(doc["type"].get<std::string>());
     if (!type || type->kind != TypeKind::Asset || !type->createAsset) {
-        error = display + ": /type: unknown asset type \"" + doc["type"].get<std::string>() + "\"";
+        error = display + ": /type: unknown asset type \"" + Printable(doc["type"].get<std::string>()) + "\"";
         return nullptr;
     }
     std::shared_ptr<Asset> asset = type->createAsset();
@@ -213,20 +244,41 @@ void ContentLibrary::FreeUnused() {
 std::vector<std::string> ContentLibrary::AllFiles() const {
     std::vector<std::string> files;
     std::error_code ec;
-    if (!fs::is_directory(root_, ec)) return files;
+    if (!IsFolder(root_)) return files;
     for (auto it = fs::recursive_directory_iterator(root_, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
-        if (it->is_regular_file() && it->path().extension() == ".json")
-            files.push_back(fs::relative(it->path(), root_).generic_string());
+        std::error_code entry;
+        if (it->is_regular_file(entry) && it->path().extension() == ".json") {
+            fs::path rel = fs::relative(it->path(), root_, entry);
+            if (!entry) files.push_back(rel.generic_string());
+        }
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
+namespace {
+
+std::vector<BuiltContentCheck>& BuiltContentChecks() {
+    static std::vector<BuiltContentCheck> checks;
+    return checks;
+}
+
+// The first error of the built-content checks, prefixed with the file.
+std::string CheckBuilt(const ContentLoader& loader, const std::string& display) {
+    for (BuiltContentCheck check : BuiltContentChecks())
+        if (std::string error = check(loader.built()); !error.empty()) return display + ": " + error;
+    return {};
+}
+
+}  // namespace
+
+void AddBuiltContentCheck(BuiltContentCheck check) { BuiltContentChecks().push_back(check); }
+
 std::vector<std::string> CheckContent(const std::string& root) {
     std::vector<std::string> errors;
-    if (!fs::is_directory(root)) {
-        errors.push_back(root + ": content folder not found");
+    if (!IsFolder(root)) {
+        errors.push_back(Printable(root) + ": content folder not found");
         return errors;
     }
     EngineConfig config;
@@ -241,18 +293,24 @@ std::vector<std::string> CheckContent(const std::string& root) {
             if (!lib.ReadJson(rel, doc, error)) { errors.push_back(error); continue; }
             Scene scene(strip(rel, "scenes/"));
             ContentLoader loader(sandbox, lib);
-            if (!loader.BuildScene(doc, ContentLibrary::DisplayPath(rel), &scene) || !loader.Finish(false))
+            if (!loader.BuildScene(doc, ContentLibrary::DisplayPath(rel), &scene) || !loader.Finish(false)) {
                 errors.push_back(loader.error());
-            else
+            } else {
+                if (std::string bad = CheckBuilt(loader, ContentLibrary::DisplayPath(rel)); !bad.empty())
+                    errors.push_back(bad);
                 loader.Discard();
+            }
         } else if (rel.rfind("resources/", 0) == 0) {
             TemplateRef t = lib.LoadTemplate(strip(rel, "resources/"), error);
             if (!t) { errors.push_back(error); continue; }
             ContentLoader loader(sandbox, lib);
-            if (!loader.BuildTemplate(*t.get(), nullptr) || !loader.Finish(false))
+            if (!loader.BuildTemplate(*t.get(), nullptr) || !loader.Finish(false)) {
                 errors.push_back(loader.error());
-            else
+            } else {
+                if (std::string bad = CheckBuilt(loader, ContentLibrary::DisplayPath(rel)); !bad.empty())
+                    errors.push_back(bad);
                 loader.Discard();
+            }
         } else if (rel.rfind("assets/", 0) == 0) {
             if (!lib.LoadAsset(strip(rel, "assets/"), error)) errors.push_back(error);
         } else {

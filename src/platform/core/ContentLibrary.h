@@ -15,16 +15,30 @@
 
 namespace sortie {
 
+class GameObject;
+
 struct TemplateData {
     std::string path;         // "PrefabUI/PausePanel"
     std::string displayPath;  // "content/resources/PrefabUI/PausePanel.json"
     Json document;
 };
 
+// Where the content folder is: the folder asked for, else $SORTIE_CONTENT_DIR,
+// else beside the installed program, else the source tree of this build.
+// A content folder is one that holds scenes/.
+struct ContentSearch {
+    std::string root;                 // empty when none was found
+    std::vector<std::string> looked;  // every place tried, in order
+    // "no content folder ... found; looked in A, B, C"
+    std::string Explain() const;
+};
+ContentSearch FindContentFolder(const std::string& chosen);
+
 class ContentLibrary {
 public:
     explicit ContentLibrary(std::string root);
-    // The content folder of this build, or $SORTIE_CONTENT_DIR when set.
+    // The first content folder FindContentFolder("") finds (the source
+    // tree's when none is, so messages still name a place).
     static std::string DefaultRoot();
 
     const std::string& root() const { return root_; }
@@ -62,6 +76,13 @@ private:
     std::map<std::string, std::shared_ptr<Asset>> assets_;
     std::vector<std::string> loadingAssets_;  // guards against assets that include themselves
 };
+
+// A check of everything one content file builds that no single field can
+// make (how far a level's navigation geometry spans): an error line, or
+// empty. Engine modules add theirs from a static initialiser; CheckContent
+// runs each on every scene and template.
+using BuiltContentCheck = std::string (*)(const std::vector<GameObject*>& built);
+void AddBuiltContentCheck(BuiltContentCheck check);
 
 // Loads every content file as the game would and returns one line per error.
 std::vector<std::string> CheckContent(const std::string& root);

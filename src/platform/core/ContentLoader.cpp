@@ -3,11 +3,16 @@
 #include <set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
+#include "platform/core/WorldLimits.h"
 
 namespace sortie {
 
 namespace {
 constexpr int kMaxTemplateDepth = 16;
+// Templates placing templates multiply: ten instances of a template holding
+// ten of another, six deep, would be a million objects from a few small files.
+constexpr size_t kMaxObjectsPerLoad = 100'000;
 
 const std::set<std::string, std::less<>> kObjectKeys = {"id", "name", "tag", "layer", "active", "position",
                                                         "rotation", "scale", "components", "children"};
@@ -19,14 +24,28 @@ const std::set<std::string, std::less<>> kOverrideKeys = {"name", "tag", "layer"
 
 std::string Join(const std::string& path, std::string_view key) { return reflection_detail::JoinPath(path, key); }
 std::string Join(const std::string& path, size_t i) { return reflection_detail::JoinPath(path, i); }
+
+// An object's scale: a level is built of metre-sized pieces scaled up, never
+// beyond the level itself.
+constexpr double kMaxScale = kMaxWorldExtent;
 }  // namespace
+
+bool ContentLoader::WithinWorld(const Json& v, const std::string& path, double limit) {
+    std::string where;
+    std::string bad = reflection_detail::OutOfRange(v, -limit, limit, path, where);
+    if (bad.empty()) return true;
+    Error(where, bad);
+    return false;
+}
 
 ContentLoader::ContentLoader(Engine& engine, ContentLibrary& library) : engine_(engine), library_(library) {}
 
 void ContentLoader::Error(const std::string& path, const std::string& message) {
     if (!error_.empty()) return;
     const FileFrame* f = files_.empty() ? nullptr : &files_.back();
-    error_ = (f ? f->displayPath : std::string("content")) + ": " + (path.empty() ? "/" : path) + ": " + message;
+    // Keys and names in the message come from the file: shown escaped and cut.
+    error_ = (f ? f->displayPath : std::string("content")) + ": " + Printable(path.empty() ? "/" : path, 400) + ": " +
+             Printable(message, 1000);
     if (f && !f->instanceAt.empty()) error_ += " (in the template instance at " + f->instanceAt + ")";
 }
 
@@ -109,6 +128,11 @@ GameObject* ContentLoader::BuildObject(const Json& obj, const std::string& path,
             return nullptr;
         }
         name = obj["name"].get<std::string>();
+    }
+    if (built_.size() >= kMaxObjectsPerLoad) {
+        Error(path, "more than " + std::to_string(kMaxObjectsPerLoad) +
+                        " objects in one load (templates that place each other many times over?)");
+        return nullptr;
     }
     GameObject* o = engine_.NewForBuild(name, parent, scene);
     built_.push_back(o);
@@ -206,7 +230,7 @@ void ContentLoader::ReadPlacement(const Json& obj, const std::string& path, Game
     if (obj.contains("position")) {
         Vec3 p{0};
         FieldCodec<Vec3>::Read(p, obj["position"], *this, Join(path, "position"));
-        if (Failed()) return;
+        if (Failed() || !WithinWorld(obj["position"], Join(path, "position"), kMaxWorldExtent)) return;
         o.transform().SetLocalPosition(p);
     }
     if (obj.contains("rotation")) {
@@ -218,7 +242,7 @@ void ContentLoader::ReadPlacement(const Json& obj, const std::string& path, Game
     if (obj.contains("scale")) {
         Vec3 s{1};
         FieldCodec<Vec3>::Read(s, obj["scale"], *this, Join(path, "scale"));
-        if (Failed()) return;
+        if (Failed() || !WithinWorld(obj["scale"], Join(path, "scale"), kMaxScale)) return;
         o.transform().SetLocalScale(s);
     }
 }

@@ -45,6 +45,8 @@ private:
     GameObject* BuildObject(const Json& object, const std::string& path, GameObject* parent, Scene* scene, int depth);
     GameObject* BuildInstance(const Json& object, const std::string& path, GameObject* parent, Scene* scene, int depth);
     void ReadPlacement(const Json& object, const std::string& path, GameObject& target);
+    // False (with the error recorded) when a number in `v` lies beyond +-limit.
+    bool WithinWorld(const Json& v, const std::string& path, double limit);
     void ReadComponents(const Json& list, const std::string& path, GameObject& target);
     void ReadFields(Component& component, const Json& fields, const std::string& path, bool skipReserved);
     void ReadChildren(const Json& list, const std::string& path, GameObject& parent, Scene* scene, int depth);

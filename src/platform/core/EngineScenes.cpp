@@ -2,6 +2,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/ContentLoader.h"
 #include "platform/core/Engine.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 
 namespace sortie {
@@ -42,7 +43,7 @@ bool Engine::LoadSceneNow(std::string_view sceneName, std::string* errorOut) {
     }
     if (!ok) {
         loader.Discard();
-        LogError("Scene \"" + name + "\" not loaded: " + error);
+        LogError("Scene \"" + Printable(name) + "\" not loaded: " + error);
         if (errorOut) *errorOut = error;
         return false;
     }
@@ -72,7 +73,7 @@ void Engine::ProcessSceneLoad() {
         load.stage = 1;
         if (!content_->HasScene(load.name)) {
             std::string error = "scene \"" + load.name + "\" not found";
-            LogError("Scene \"" + load.name + "\" not loaded: " + error);
+            LogError("Scene \"" + Printable(load.name) + "\" not loaded: " + error);
             if (load.operation) {
                 load.operation->error = error;
                 load.operation->isDone = true;
@@ -101,7 +102,7 @@ GameObject* BuildInstance(ContentLoader& loader, const TemplateRef& tmpl, GameOb
     }
     GameObject* root = loader.BuildTemplate(*tmpl.get(), parent);
     if (!root || !loader.Finish(false)) {
-        LogError("Template \"" + tmpl.path() + "\" not instantiated: " + loader.error());
+        LogError("Template \"" + Printable(tmpl.path()) + "\" not instantiated: " + loader.error());
         loader.Discard();
         return nullptr;
     }

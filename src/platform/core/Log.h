@@ -29,7 +29,10 @@ public:
     void SetCapacity(size_t max) { capacity_ = max; }
 
 private:
+    void Echo(LogLevel level, const std::string& message);
     std::vector<LogEntry> entries_;
+    std::string lastEchoed_;
+    int repeats_ = 0;
     bool echo_ = true;
     size_t capacity_ = 100000;
 };

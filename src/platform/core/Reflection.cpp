@@ -1,5 +1,9 @@
 #include "platform/core/Reflection.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -109,11 +113,63 @@ std::string JoinPath(const std::string& path, size_t index) { return path + "/" 
 
 bool ReadNumberArray(const Json& v, float* out, size_t n) {
     if (!v.is_array() || v.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (!ReadFloat(v[i], out[i])) return false;
     return true;
+}
+
+bool ReadFloat(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+bool ReadInt(const Json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX)) return false;
+    } else if (!v.is_number_integer()) {
+        return false;
+    }
+    const int64_t n = v.get<int64_t>();
+    if (n < INT32_MIN || n > INT32_MAX) return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+std::string OutOfRange(const Json& v, double lo, double hi, const std::string& path, std::string& where) {
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        if (d >= lo && d <= hi) return {};
+        where = path;
+        return "expected " + RangeText(lo, hi) + ", got " + v.dump();
+    }
+    if (v.is_array())
+        for (size_t i = 0; i < v.size(); ++i)
+            if (std::string bad = OutOfRange(v[i], lo, hi, JoinPath(path, i), where); !bad.empty()) return bad;
+    return {};
+}
+
+std::string ExpectedNumbers(const Json& v, const std::string& describe) {
+    std::string message = "expected " + describe;
+    if (!v.is_array()) return message;
+    for (const Json& e : v) {
+        float ignored;
+        if (e.is_number() && !ReadFloat(e, ignored)) return message + " (" + e.dump() + " is out of range for a float)";
+    }
+    return message;
+}
+
+std::string RangeText(double lo, double hi) {
+    auto text = [](double d) {
+        Json j = d;
+        if (d == std::floor(d) && std::fabs(d) < 1e15) j = static_cast<int64_t>(d);
+        return j.dump();
+    };
+    if (hi == std::numeric_limits<double>::infinity()) return "a number from " + text(lo) + " up";
+    if (lo == -std::numeric_limits<double>::infinity()) return "a number up to " + text(hi);
+    return "a number from " + text(lo) + " to " + text(hi);
 }
 
 template <>
@@ -174,7 +230,7 @@ void FieldCodec<Color>::Read(Color& out, const Json& v, LoadContext& ctx, const 
         out = Color(f[0], f[1], f[2], f[3]);
         return;
     }
-    ctx.Error(path, "expected " + Describe());
+    ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
 }
 
 void FieldCodec<Ref<GameObject>>::Read(Ref<GameObject>& out, const Json& v, LoadContext& ctx, const std::string& path) {

@@ -17,6 +17,8 @@
 // are not repeated in the files. Messages and authored actions call methods
 // by these names.
 #include <array>
+#include <cmath>
+#include <limits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -241,6 +243,16 @@ namespace reflection_detail {
 std::string JoinPath(const std::string& path, std::string_view key);
 std::string JoinPath(const std::string& path, size_t index);
 bool ReadNumberArray(const Json& v, float* out, size_t n);
+// A number the field's type can hold: finite and within a float (a file may
+// say 1e39, which is not), or a whole number within an int.
+bool ReadFloat(const Json& v, float& out);
+bool ReadInt(const Json& v, int& out);
+// Empty when every number in `v` (each element, for arrays) lies in lo ... hi;
+// otherwise the message, with `where` set to the offending value's path.
+std::string OutOfRange(const Json& v, double lo, double hi, const std::string& path, std::string& where);
+std::string RangeText(double lo, double hi);  // "a number from 0 up"
+// "expected <describe>", saying which number a float cannot hold when that is why.
+std::string ExpectedNumbers(const Json& v, const std::string& describe);
 }  // namespace reflection_detail
 
 template <>
@@ -257,9 +269,7 @@ struct FieldCodec<int> {
     static std::string Describe() { return "an int"; }
     static void Read(int& out, const Json& v, LoadContext& ctx, const std::string& path) {
         if (!v.is_number_integer()) return ctx.Error(path, "expected " + Describe());
-        auto n = v.get<int64_t>();
-        if (n < INT32_MIN || n > INT32_MAX) return ctx.Error(path, "expected " + Describe() + " (out of range)");
-        out = static_cast<int>(n);
+        if (!reflection_detail::ReadInt(v, out)) return ctx.Error(path, "expected " + Describe() + " (out of range)");
     }
 };
 
@@ -268,7 +278,8 @@ struct FieldCodec<float> {
     static std::string Describe() { return "a number"; }
     static void Read(float& out, const Json& v, LoadContext& ctx, const std::string& path) {
         if (!v.is_number()) return ctx.Error(path, "expected " + Describe());
-        out = v.get<float>();
+        if (!reflection_detail::ReadFloat(v, out))
+            return ctx.Error(path, "expected " + Describe() + " (" + v.dump() + " is out of range for a float)");
     }
 };
 
@@ -276,7 +287,7 @@ template <>
 struct FieldCodec<double> {
     static std::string Describe() { return "a number"; }
     static void Read(double& out, const Json& v, LoadContext& ctx, const std::string& path) {
-        if (!v.is_number()) return ctx.Error(path, "expected " + Describe());
+        if (!v.is_number() || !std::isfinite(v.get<double>())) return ctx.Error(path, "expected " + Describe());
         out = v.get<double>();
     }
 };
@@ -316,7 +327,7 @@ struct FieldCodec<Vec2> {
     static std::string Describe() { return "an array of 2 numbers"; }
     static void Read(Vec2& out, const Json& v, LoadContext& ctx, const std::string& path) {
         float f[2];
-        if (!reflection_detail::ReadNumberArray(v, f, 2)) return ctx.Error(path, "expected " + Describe());
+        if (!reflection_detail::ReadNumberArray(v, f, 2)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
         out = Vec2(f[0], f[1]);
     }
 };
@@ -326,7 +337,7 @@ struct FieldCodec<Vec3> {
     static std::string Describe() { return "an array of 3 numbers"; }
     static void Read(Vec3& out, const Json& v, LoadContext& ctx, const std::string& path) {
         float f[3];
-        if (!reflection_detail::ReadNumberArray(v, f, 3)) return ctx.Error(path, "expected " + Describe());
+        if (!reflection_detail::ReadNumberArray(v, f, 3)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
         out = Vec3(f[0], f[1], f[2]);
     }
 };
@@ -336,7 +347,7 @@ struct FieldCodec<Vec4> {
     static std::string Describe() { return "an array of 4 numbers"; }
     static void Read(Vec4& out, const Json& v, LoadContext& ctx, const std::string& path) {
         float f[4];
-        if (!reflection_detail::ReadNumberArray(v, f, 4)) return ctx.Error(path, "expected " + Describe());
+        if (!reflection_detail::ReadNumberArray(v, f, 4)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
         out = Vec4(f[0], f[1], f[2], f[3]);
     }
 };
@@ -347,7 +358,7 @@ struct FieldCodec<Quat> {
     static std::string Describe() { return "an array of 3 angles in degrees"; }
     static void Read(Quat& out, const Json& v, LoadContext& ctx, const std::string& path) {
         float f[3];
-        if (!reflection_detail::ReadNumberArray(v, f, 3)) return ctx.Error(path, "expected " + Describe());
+        if (!reflection_detail::ReadNumberArray(v, f, 3)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
         out = math::Euler(Vec3(f[0], f[1], f[2]));
     }
 };
@@ -391,9 +402,9 @@ struct FieldCodec<std::vector<int>> {
         std::vector<int> r;
         r.reserve(v.size());
         for (const auto& e : v) {
-            if (!e.is_number_integer() || e.get<int64_t>() < INT32_MIN || e.get<int64_t>() > INT32_MAX)
-                return ctx.Error(path, "expected " + Describe());
-            r.push_back(e.get<int>());
+            int n = 0;
+            if (!reflection_detail::ReadInt(e, n)) return ctx.Error(path, "expected " + Describe());
+            r.push_back(n);
         }
         out = std::move(r);
     }
@@ -407,8 +418,9 @@ struct FieldCodec<std::vector<float>> {
         std::vector<float> r;
         r.reserve(v.size());
         for (const auto& e : v) {
-            if (!e.is_number()) return ctx.Error(path, "expected " + Describe());
-            r.push_back(e.get<float>());
+            float f = 0;
+            if (!reflection_detail::ReadFloat(e, f)) return ctx.Error(path, reflection_detail::ExpectedNumbers(v, Describe()));
+            r.push_back(f);
         }
         out = std::move(r);
     }
@@ -553,6 +565,24 @@ public:
         info_.fields.push_back(std::move(f));
         return *this;
     }
+
+    // Refuses numbers outside lo ... hi in the field just added (every
+    // number in it, for arrays): counts that may not go negative, sizes a
+    // level never reaches. Float range and finiteness need no call; every
+    // float field has them.
+    TypeBuilder& range(double lo, double hi) {
+        FieldInfo& f = info_.fields.back();
+        f.description += " (" + reflection_detail::RangeText(lo, hi) + ")";
+        f.read = [read = std::move(f.read), lo, hi](void* object, const Json& value, LoadContext& ctx,
+                                                     const std::string& path) {
+            std::string where;
+            if (std::string bad = reflection_detail::OutOfRange(value, lo, hi, path, where); !bad.empty())
+                return ctx.Error(where, bad);
+            read(object, value, ctx, path);
+        };
+        return *this;
+    }
+    TypeBuilder& atLeast(double lo) { return range(lo, std::numeric_limits<double>::infinity()); }
 
     // Inherits the fields and methods of a reflected base type.
     template <class B>

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/core/Log.h"
+#include "platform/core/NumberText.h"
 #include "platform/navigation/NavigationTypes.h"
 
 namespace sortie::nav {
@@ -43,9 +44,35 @@ bool Overlaps(const float* amin, const float* amax, Vec3 bmin, Vec3 bmax) {
 constexpr int kMarginTiles = 2;
 constexpr float kHeadroom = 40.0f;
 
+// Tile ids have 22 bits for the tile and its polygons; 14 go to the tile.
+constexpr long long kMaxTiles = 1 << 14;
+
+double spanOf(const float* lo, const float* hi, int axis) { return static_cast<double>(hi[axis]) - lo[axis]; }
+
+// The tile grid over a span (margins included), counted in double: a level
+// kilometres wide must get a refusal, not an overflowed count.
+bool CountTiles(double spanX, double spanZ, const NavMeshBuildSettings& s, int& tilesX, int& tilesZ,
+                std::string& error) {
+    const double tileWidth = static_cast<double>(s.tileSize) * s.cellSize;
+    if (!std::isfinite(spanX) || !std::isfinite(spanZ) || !(tileWidth > 0)) {
+        error = "level geometry is not finite";
+        return false;
+    }
+    const double x = std::max(1.0, std::ceil(spanX / tileWidth));
+    const double z = std::max(1.0, std::ceil(spanZ / tileWidth));
+    if (x * z > static_cast<double>(kMaxTiles)) {
+        error = "level too large for the navigation grid (" + std::to_string(static_cast<long long>(x)) + " x " +
+                std::to_string(static_cast<long long>(z)) + " tiles of " + FormatFloat(static_cast<float>(tileWidth)) + " m, more than " + std::to_string(kMaxTiles) + ")";
+        return false;
+    }
+    tilesX = static_cast<int>(x);
+    tilesZ = static_cast<int>(z);
+    return true;
+}
+
 int CeilLog2(unsigned v) {
     int bits = 0;
-    while ((1u << bits) < v) ++bits;
+    while (bits < 31 && (1u << bits) < v) ++bits;
     return bits;
 }
 
@@ -139,6 +166,13 @@ void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
 
 // ------------------------------------------------------------------ builder
 
+bool FitsTileGrid(Vec3 lo, Vec3 hi, const NavMeshBuildSettings& s, std::string& error) {
+    const double margin = 2.0 * kMarginTiles * s.tileSize * s.cellSize;
+    int x = 0, z = 0;
+    return CountTiles(static_cast<double>(hi.x) - lo.x + margin, static_cast<double>(hi.z) - lo.z + margin, s, x, z,
+                      error);
+}
+
 struct TiledMeshBuilder::Scratch {
     rcContext context{false};
     rcConfig config{};
@@ -212,12 +246,9 @@ bool TiledMeshBuilder::Build(Geometry geometry, const NavMeshBuildSettings& s, c
     bmax[1] += above;
     boundsMin_ = Vec3(bmin[0], bmin[1], bmin[2]);
     boundsMax_ = Vec3(bmax[0], bmax[1], bmax[2]);
-    int gw = 0, gh = 0;
-    rcCalcGridSize(bmin, bmax, cfg.cs, &gw, &gh);
-    tilesX_ = std::max(1, (gw + cfg.tileSize - 1) / cfg.tileSize);
-    tilesZ_ = std::max(1, (gh + cfg.tileSize - 1) / cfg.tileSize);
+    std::string tooLarge;
+    if (!CountTiles(spanOf(bmin, bmax, 0), spanOf(bmin, bmax, 2), s, tilesX_, tilesZ_, tooLarge)) return fail(tooLarge);
     const int tileBits = CeilLog2(static_cast<unsigned>(tilesX_ * tilesZ_));
-    if (tileBits > 14) return fail("level too large for the navigation grid (more than 16384 tiles)");
     const int polyBits = 22 - tileBits;
 
     meshOrigin_ = Vec3(bmin[0], bmin[1], bmin[2]);

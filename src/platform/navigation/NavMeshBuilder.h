@@ -65,6 +65,10 @@ struct NavMeshDeleter {
 };
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 
+// Whether a level whose walkable geometry spans lo ... hi fits the tile grid
+// Build makes; `error` says why not. Content checks ask before any build.
+bool FitsTileGrid(Vec3 lo, Vec3 hi, const NavMeshBuildSettings& settings, std::string& error);
+
 class TiledMeshBuilder {
 public:
     TiledMeshBuilder();

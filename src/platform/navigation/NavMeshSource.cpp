@@ -1,7 +1,10 @@
 #include "platform/navigation/NavMeshSource.h"
 
+#include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/JsonFile.h"
+#include "platform/core/WorldLimits.h"
 #include "platform/navigation/NavMeshBuilder.h"
 #include "platform/navigation/NavigationWorld.h"
 
@@ -10,11 +13,45 @@ namespace sortie {
 SORTIE_REGISTER(NavMeshSource) {
     t.field("shape", &NavMeshSource::shape)
         .field("center", &NavMeshSource::center)
+        .range(-kMaxWorldExtent, kMaxWorldExtent)
         .field("size", &NavMeshSource::size)
+        .range(0, 2 * kMaxWorldExtent)
         .field("vertices", &NavMeshSource::vertices)
+        .range(-kMaxWorldExtent, kMaxWorldExtent)
         .field("indices", &NavMeshSource::indices)
+        .atLeast(0)
         .field("walkable", &NavMeshSource::walkable);
 }
+
+namespace {
+
+// A level whose navigation geometry the tile grid cannot hold, or a source
+// that adds nothing, is a content error, found before any mesh is built.
+std::string CheckNavigationSources(const std::vector<GameObject*>& built) {
+    nav::Geometry geometry;
+    std::vector<NavMeshSource*> sources;
+    for (GameObject* object : built) {
+        sources.clear();
+        object->FindAll(sources);
+        for (NavMeshSource* source : sources)
+            if (std::string why; !source->AppendTo(geometry, &why))
+                return "NavMeshSource on \"" + Printable(object->name) + "\": " + why;
+    }
+    if (geometry.verts.empty()) return {};
+    Vec3 lo(geometry.verts[0], geometry.verts[1], geometry.verts[2]), hi = lo;
+    for (size_t i = 0; i + 2 < geometry.verts.size(); i += 3) {
+        const Vec3 v(geometry.verts[i], geometry.verts[i + 1], geometry.verts[i + 2]);
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    std::string error;
+    if (!nav::FitsTileGrid(lo, hi, NavMeshBuildSettings{}, error)) return error;
+    return {};
+}
+
+[[maybe_unused]] const bool kSourcesChecked = (AddBuiltContentCheck(CheckNavigationSources), true);
+
+}  // namespace
 
 void NavMeshSource::OnEnabled() {
     world_ = &Engine::Current().Service<NavigationWorld>();

@@ -6,7 +6,9 @@
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wunused-variable"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#ifndef __clang__  // a GCC-only warning; the fuzz build uses clang
 #pragma GCC diagnostic ignored "-Wclass-memaccess"
+#endif
 #pragma GCC diagnostic ignored "-Wreorder"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>

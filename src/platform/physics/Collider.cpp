@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/WorldLimits.h"
 #include "platform/physics/BulletGlue.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -87,7 +88,11 @@ std::unique_ptr<btCollisionShape> BoxCollider::BuildShape(Vec3 scale, std::strin
 }
 
 SORTIE_REGISTER(BoxCollider) {
-    t.base<Collider>().field("size", &BoxCollider::size).field("center", &BoxCollider::center);
+    t.base<Collider>()
+        .field("size", &BoxCollider::size)
+        .range(-2 * kMaxWorldExtent, 2 * kMaxWorldExtent)
+        .field("center", &BoxCollider::center)
+        .range(-kMaxWorldExtent, kMaxWorldExtent);
 }
 
 // ------------------------------------------------------------------ SphereCollider
@@ -106,7 +111,11 @@ std::unique_ptr<btCollisionShape> SphereCollider::BuildShape(Vec3 scale, std::st
 }
 
 SORTIE_REGISTER(SphereCollider) {
-    t.base<Collider>().field("radius", &SphereCollider::radius).field("center", &SphereCollider::center);
+    t.base<Collider>()
+        .field("radius", &SphereCollider::radius)
+        .range(0, kMaxWorldExtent)
+        .field("center", &SphereCollider::center)
+        .range(-kMaxWorldExtent, kMaxWorldExtent);
 }
 
 // ------------------------------------------------------------------ CapsuleCollider
@@ -139,9 +148,12 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vec3 scale, std::s
 SORTIE_REGISTER(CapsuleCollider) {
     t.base<Collider>()
         .field("radius", &CapsuleCollider::radius)
+        .range(0, kMaxWorldExtent)
         .field("height", &CapsuleCollider::height)
+        .range(0, 2 * kMaxWorldExtent)
         .field("direction", &CapsuleCollider::direction)
-        .field("center", &CapsuleCollider::center);
+        .field("center", &CapsuleCollider::center)
+        .range(-kMaxWorldExtent, kMaxWorldExtent);
 }
 
 // ------------------------------------------------------------------ MeshCollider
@@ -197,7 +209,9 @@ std::unique_ptr<btCollisionShape> MeshCollider::BuildShape(Vec3 scale, std::stri
 SORTIE_REGISTER(MeshCollider) {
     t.base<Collider>()
         .field("vertices", &MeshCollider::vertices)
+        .range(-kMaxWorldExtent, kMaxWorldExtent)
         .field("indices", &MeshCollider::indices)
+        .atLeast(0)
         .field("convex", &MeshCollider::convex);
 }
 

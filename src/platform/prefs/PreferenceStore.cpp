@@ -5,7 +5,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <mutex>
 
 #include "platform/core/Log.h"
@@ -83,6 +86,13 @@ std::string Quoted(std::string_view key) {
         }
     }
     return out + "\"";
+}
+
+// A path as it appears in messages: a path too long for the file system is
+// shown by its ends, so the reason after it stays on screen.
+std::string Shown(const std::string& path) {
+    if (path.size() <= 240) return path;
+    return path.substr(0, 120) + "..." + path.substr(path.size() - 60);
 }
 
 enum class FileState { Ours, Empty, Damaged, Foreign, Newer, Unreadable };
@@ -164,6 +174,27 @@ struct PreferenceStore::Impl {
     sqlite3_stmt* delAll = nullptr;
     bool saveFailing = false;
     bool readFailing = false;
+    // Values the game set that could not be saved (a full disk, a read-only
+    // profile): kept so this session goes on with them, as if saved.
+    struct Unsaved {
+        std::string type;  // empty: deleted
+        sqlite3_int64 i = 0;
+        double f = 0;
+        std::string s;
+    };
+    std::map<std::string, Unsaved, std::less<>> unsaved;
+    bool unsavedDeleteAll = false;  // every key read before was deleted, unsaved
+
+    // The unsaved value of `key`, or null when the store has the latest.
+    const Unsaved* FindUnsaved(std::string_view key) const {
+        if (auto it = unsaved.find(key); it != unsaved.end()) return &it->second;
+        static const Unsaved deleted;
+        return unsavedDeleteAll ? &deleted : nullptr;
+    }
+    void Remember(std::string_view key, bool saved, Unsaved value) {
+        if (saved) unsaved.erase(std::string(key));
+        else unsaved[std::string(key)] = std::move(value);
+    }
 
     ~Impl() { Close(); }
 
@@ -301,12 +332,14 @@ struct PreferenceStore::Impl {
     // Steps a write whose parameters are bound (bindRc is the first binding
     // error, if any) and reports the outcome. Autocommit: once this returns
     // the change survives the process being killed.
-    void Write(sqlite3_stmt* st, int bindRc, const char* verb, std::string_view key, bool hasKey = true) {
+    // Returns false when the change could not be written (it is then kept in
+    // memory by the caller); an oversized key or value changes nothing and counts as written.
+    bool Write(sqlite3_stmt* st, int bindRc, const char* verb, std::string_view key, bool hasKey = true) {
         if (!st) {
             if (!saveFailing)
                 LogError("preferences: cannot " + (hasKey ? Action(verb, key) : verb) + ": the store is not open");
             saveFailing = true;
-            return;
+            return false;
         }
         ResetOnExit reset(st);
         const int rc = bindRc == SQLITE_OK ? sqlite3_step(st) : bindRc;
@@ -315,33 +348,57 @@ struct PreferenceStore::Impl {
                 saveFailing = false;
                 Log("preferences: saving to " + Where() + " works again");
             }
-            return;
+            return true;
         }
         const std::string action = hasKey ? Action(verb, key) : verb;
         if (Primary(rc) == SQLITE_TOOBIG) {
             LogError("preferences: cannot " + action + ": the key or value is too large; nothing was changed");
-            return;
+            return true;
         }
-        if (saveFailing) return;
+        if (saveFailing) return false;
         saveFailing = true;
         LogError("preferences: cannot " + action + " in " + Where() + " (" + sqlite3_errmsg(db) +
-                 "); changes are not being saved. Further save errors are not reported until saving works again.");
+                 "); changes are kept until the game quits but not saved. Further save errors are not reported "
+                 "until saving works again.");
+        return false;
     }
 
     template <typename BindValue>
-    void Set(std::string_view key, std::string_view type, BindValue&& bindValue) {
-        if (!set) return Write(nullptr, SQLITE_OK, "save", key);
-        int rc = BindText(set, 1, key);
-        if (rc == SQLITE_OK) rc = BindText(set, 2, type);
-        if (rc == SQLITE_OK) rc = bindValue(set, 3);
-        Write(set, rc, "save", key);
+    void Set(std::string_view key, Unsaved value, BindValue&& bindValue) {
+        bool saved = false;
+        if (set) {
+            int rc = BindText(set, 1, key);
+            if (rc == SQLITE_OK) rc = BindText(set, 2, value.type);  // bound in place: `value` stays put until written
+            if (rc == SQLITE_OK) rc = bindValue(set, 3);
+            saved = Write(set, rc, "save", key);
+        } else {
+            saved = Write(nullptr, SQLITE_OK, "save", key);
+        }
+        Remember(key, saved, std::move(value));
     }
 
     void Delete(std::string_view key) {
-        Write(del, del ? BindText(del, 1, key) : SQLITE_OK, "delete", key);
+        const bool saved = Write(del, del ? BindText(del, 1, key) : SQLITE_OK, "delete", key);
+        Remember(key, saved, Unsaved{});
     }
 
-    void DeleteAll() { Write(delAll, SQLITE_OK, "delete all preferences", {}, false); }
+    void DeleteAll() {
+        const bool saved = Write(delAll, SQLITE_OK, "delete all preferences", {}, false);
+        unsaved.clear();
+        unsavedDeleteAll = !saved;
+    }
+
+    // Whether the store can be written at all, tried once at start so the
+    // player hears of a read-only or full profile before playing, not after.
+    bool CanWrite(std::string& why) {
+        if (Exec("INSERT INTO prefs(key, type, value) VALUES('(write check)', 'int', 0) "
+                 "ON CONFLICT(key) DO NOTHING;"
+                 "DELETE FROM prefs WHERE key = '(write check)';",
+                 why))
+            return true;
+        saveFailing = true;
+        return false;
+    }
 };
 
 PreferenceStore::PreferenceStore(std::unique_ptr<Impl> impl) noexcept : impl_(std::move(impl)) {}
@@ -366,13 +423,85 @@ std::unique_ptr<PreferenceStore> PreferenceStore::OpenInMemory() noexcept {
     }
 }
 
+namespace {
+
+// "file:" URI of a path, every byte outside the plain set percent-encoded.
+std::string FileUri(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri;
+}
+
+}  // namespace
+
+// A store that cannot be opened for writing (a read-only file or folder) is
+// read as it is, into memory: the player keeps their progress for this
+// session, and the file is not touched.
+std::unique_ptr<PreferenceStore> PreferenceStore::ReadOnlyCopy(const std::string& path, std::string& error) {
+    sqlite3* src = nullptr;
+    const std::string uri = FileUri(path) + "?mode=ro&immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &src, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        error = src ? sqlite3_errmsg(src) : "out of memory";
+        sqlite3_close(src);
+        return nullptr;
+    }
+    Verdict found = Examine(src);
+    if (found.state != FileState::Ours) {
+        error = found.state == FileState::Empty ? "it is empty" : found.detail;
+        sqlite3_close(src);
+        return nullptr;
+    }
+    std::unique_ptr<PreferenceStore> copy = OpenInMemory();
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    bool ok = copy && copy->impl_->db &&
+              sqlite3_prepare_v2(src, "SELECT key, type, value FROM prefs", -1, &read, nullptr) == SQLITE_OK &&
+              sqlite3_prepare_v2(copy->impl_->db, "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1,
+                                 &write, nullptr) == SQLITE_OK;
+    int rc = SQLITE_OK;
+    while (ok && (rc = sqlite3_step(read)) == SQLITE_ROW) {
+        for (int i = 0; i < 3; ++i) sqlite3_bind_value(write, i + 1, sqlite3_column_value(read, i));
+        ok = sqlite3_step(write) == SQLITE_DONE;
+        sqlite3_reset(write);
+    }
+    if (ok && rc != SQLITE_DONE) ok = false;
+    if (!ok) error = sqlite3_errmsg(src);
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_close(src);
+    if (!ok) return nullptr;
+    copy->impl_->path = path;
+    copy->impl_->saveFailing = true;  // already reported, once, at start
+    return copy;
+}
+
 PreferenceOpenResult PreferenceStore::OpenFile(std::string_view pathView) noexcept {
     PreferenceOpenResult result;
     try {
         const std::string path(pathView);
+        bool readable = true;  // whether a failure may fall back to reading the file as it is
         auto fail = [&](const std::string& why) {
             result.store.reset();
-            result.error = "preferences: cannot open " + (path.empty() ? std::string("the store") : path) + ": " + why;
+            result.error = "preferences: cannot open " + (path.empty() ? std::string("the store") : Shown(path)) + ": " + Shown(why);
+            std::string copyError;
+            std::error_code ec;
+            if (readable && !path.empty() && std::filesystem::is_regular_file(path, ec)) {
+                if (auto copy = ReadOnlyCopy(path, copyError)) {
+                    result.store = std::move(copy);
+                    result.warning = "preferences: cannot save to " + path + " (" + why +
+                                     "); playing with the values read from it, and nothing is saved";
+                    result.error.clear();
+                }
+            }
             return std::move(result);
         };
         if (path.empty()) return fail("no file name was given");
@@ -385,6 +514,7 @@ PreferenceOpenResult PreferenceStore::OpenFile(std::string_view pathView) noexce
         const std::string lockPath = path + ".lock";
         bool heldElsewhere = false;
         if (!impl->lock.Acquire(lockPath, error, heldElsewhere)) {
+            readable = !heldElsewhere;
             if (heldElsewhere)
                 return fail("it is in use by another running copy of the game (" + lockPath +
                             " is locked). Close the other copy or start this one with a different --profile.");
@@ -407,6 +537,7 @@ PreferenceOpenResult PreferenceStore::OpenFile(std::string_view pathView) noexce
                 break;
             }
             impl->Close();
+            readable = state != FileState::Newer;
             if (state == FileState::Newer) return fail(found.detail + "; it was left untouched");
             if (state == FileState::Unreadable) return fail(found.detail);
             if (recovered) return fail("the new store is unusable too (" + found.detail + ")");
@@ -421,6 +552,10 @@ PreferenceOpenResult PreferenceStore::OpenFile(std::string_view pathView) noexce
         }
 
         if (!impl->Prepare(state == FileState::Empty, true, error)) return fail(error);
+        std::string cannotWrite;
+        if (!impl->CanWrite(cannotWrite))
+            result.warning = "preferences: cannot save to " + path + " (" + cannotWrite +
+                             "); playing with the values read from it, and changes last only until the game quits";
         result.store.reset(new PreferenceStore(std::move(impl)));
         result.error.clear();
         return result;
@@ -435,6 +570,8 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) noexcept {
     try {
         std::lock_guard hold(impl_->mutex);
         int value = defaultValue;
+        if (const Impl::Unsaved* u = impl_->FindUnsaved(key))
+            return u->type == kTypeInt && u->i >= INT_MIN && u->i <= INT_MAX ? static_cast<int>(u->i) : defaultValue;
         impl_->Read(key, kTypeInt, [&](sqlite3_stmt* st) {
             if (sqlite3_column_type(st, 1) != SQLITE_INTEGER) return;
             const sqlite3_int64 stored = sqlite3_column_int64(st, 1);
@@ -450,6 +587,8 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) noexce
     try {
         std::lock_guard hold(impl_->mutex);
         float value = defaultValue;
+        if (const Impl::Unsaved* u = impl_->FindUnsaved(key))
+            return u->type == kTypeFloat ? static_cast<float>(u->f) : defaultValue;
         impl_->Read(key, kTypeFloat, [&](sqlite3_stmt* st) {
             const int t = sqlite3_column_type(st, 1);
             if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) value = static_cast<float>(sqlite3_column_double(st, 1));
@@ -464,6 +603,7 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
     try {
         std::lock_guard hold(impl_->mutex);
         std::string value(defaultValue);
+        if (const Impl::Unsaved* u = impl_->FindUnsaved(key)) return u->type == kTypeString ? u->s : value;
         impl_->Read(key, kTypeString, [&](sqlite3_stmt* st) {
             if (sqlite3_column_type(st, 1) != SQLITE_TEXT) return;
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -478,7 +618,7 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
 void PreferenceStore::SetInt(std::string_view key, int value) noexcept {
     try {
         std::lock_guard hold(impl_->mutex);
-        impl_->Set(key, kTypeInt, [&](sqlite3_stmt* st, int index) { return sqlite3_bind_int64(st, index, value); });
+        impl_->Set(key, {std::string(kTypeInt), value, 0, {}}, [&](sqlite3_stmt* st, int index) { return sqlite3_bind_int64(st, index, value); });
     } catch (...) {
     }
 }
@@ -490,7 +630,7 @@ void PreferenceStore::SetFloat(std::string_view key, float value) noexcept {
             return;
         }
         std::lock_guard hold(impl_->mutex);
-        impl_->Set(key, kTypeFloat, [&](sqlite3_stmt* st, int index) { return sqlite3_bind_double(st, index, value); });
+        impl_->Set(key, {std::string(kTypeFloat), 0, value, {}}, [&](sqlite3_stmt* st, int index) { return sqlite3_bind_double(st, index, value); });
     } catch (...) {
     }
 }
@@ -498,7 +638,7 @@ void PreferenceStore::SetFloat(std::string_view key, float value) noexcept {
 void PreferenceStore::SetString(std::string_view key, std::string_view value) noexcept {
     try {
         std::lock_guard hold(impl_->mutex);
-        impl_->Set(key, kTypeString, [&](sqlite3_stmt* st, int index) { return BindText(st, index, value); });
+        impl_->Set(key, {std::string(kTypeString), 0, 0, std::string(value)}, [&](sqlite3_stmt* st, int index) { return BindText(st, index, value); });
     } catch (...) {
     }
 }
@@ -506,6 +646,7 @@ void PreferenceStore::SetString(std::string_view key, std::string_view value) no
 bool PreferenceStore::HasKey(std::string_view key) noexcept {
     try {
         std::lock_guard hold(impl_->mutex);
+        if (const Impl::Unsaved* u = impl_->FindUnsaved(key)) return !u->type.empty();
         return impl_->Has(key);
     } catch (...) {
         return false;

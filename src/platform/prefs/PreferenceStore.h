@@ -29,6 +29,10 @@ class PreferenceStore;
 struct PreferenceOpenResult {
     std::unique_ptr<PreferenceStore> store;  // null when the open failed
     std::string error;                       // one line for the log; empty on success
+    // Set when the store opened but cannot be saved to (a read-only profile,
+    // a full disk): the game plays with the values it read, keeps changes
+    // until it quits, and should tell the player so at start.
+    std::string warning;
 
     explicit operator bool() const noexcept { return store != nullptr; }
 };
@@ -69,6 +73,7 @@ public:
 private:
     struct Impl;
     explicit PreferenceStore(std::unique_ptr<Impl> impl) noexcept;
+    static std::unique_ptr<PreferenceStore> ReadOnlyCopy(const std::string& path, std::string& error);
     std::unique_ptr<Impl> impl_;
 };
 

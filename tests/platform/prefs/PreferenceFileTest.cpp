@@ -407,10 +407,11 @@ TEST(PreferenceWriteFailure, IsLoggedOnceAndLosesNothingSaved) {
         }
         const auto errors = LoggedErrors();
         if (errors.size() != 1) return "expected one error while the disk is full, got " + std::to_string(errors.size());
-        if (errors[0].find(path) == std::string::npos || errors[0].find("not being saved") == std::string::npos)
+        if (errors[0].find(path) == std::string::npos || errors[0].find("not saved") == std::string::npos)
             return "unclear error: " + errors[0];
-        if (store.GetInt("kept") != 1 || store.HasKey("new") || store.GetString("name") != "pilot")
-            return "a failed write changed what the store holds";
+        // The session goes on with what it set (the last change deleted everything)...
+        if (store.GetInt("kept") != 0 || store.HasKey("new") || store.HasKey("name"))
+            return "the session does not see its own unsaved changes";
 
         ::setrlimit(RLIMIT_FSIZE, &limit);
         store.SetInt("kept", 2);
@@ -420,6 +421,7 @@ TEST(PreferenceWriteFailure, IsLoggedOnceAndLosesNothingSaved) {
 
         auto reopened = PreferenceStore::OpenFile(path);
         if (!reopened) return "reopen failed: " + reopened.error;
+        // ...while the file holds what was saved: nothing the disk refused.
         if (reopened.store->GetInt("kept") != 2 || reopened.store->GetString("name") != "pilot")
             return "values after recovery are wrong";
         if (LoggedErrors().size() != 1) return "reopening logged errors";

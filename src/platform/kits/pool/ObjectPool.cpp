@@ -21,7 +21,11 @@ bool Alive(const Ref<GameObject>& ref) { return ref && !ref->IsDestroyRequested(
 }  // namespace
 
 SORTIE_REGISTER(PoolEntry) {
-    t.field("name", &PoolEntry::name).field("template", &PoolEntry::templateRef).field("preload", &PoolEntry::preload);
+    // Preloading makes every object at scene load: a count no level needs would stall it.
+    t.field("name", &PoolEntry::name)
+        .field("template", &PoolEntry::templateRef)
+        .field("preload", &PoolEntry::preload)
+        .range(0, 10000);
 }
 
 SORTIE_REGISTER(ObjectPool) { t.field("pools", &ObjectPool::pools).method("EmptyAll", &ObjectPool::EmptyAll); }
