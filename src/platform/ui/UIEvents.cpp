@@ -129,13 +129,17 @@ std::vector<RectTransform*> UIEvents::ElementsInDrawOrder() const {
 
 std::vector<UIDrawItem> UIEvents::DrawList() const {
     std::vector<UIDrawItem> items;
-    for (const LaidOutElement& e : Layout()) {
-        std::vector<Graphic*> graphics;
-        e.rect->gameObject().FindAll<Graphic>(graphics);
-        for (Graphic* g : graphics)
-            if (g->enabled()) items.push_back({g, e.screenRect, g->DrawColor()});
-    }
+    DrawListInto(items);
     return items;
+}
+
+void UIEvents::DrawListInto(std::vector<UIDrawItem>& items) const {
+    items.clear();
+    LayoutInto(drawLayoutScratch_, drawRootScratch_);
+    for (const LaidOutElement& e : drawLayoutScratch_)
+        e.rect->gameObject().ForEach<Graphic>([&](Graphic& g) {
+            if (g.enabled()) items.push_back({&g, e.screenRect, g.DrawColor()});
+        });
 }
 
 Selectable* UIEvents::ControlAt(Vec2 point) const {

@@ -60,6 +60,8 @@ public:
     std::vector<RectTransform*> ElementsInDrawOrder() const;
     // The enabled graphics in draw order with their screen rectangles and colours.
     std::vector<UIDrawItem> DrawList() const;
+    // The same into a list the caller keeps (emptied first), so a frame's drawing makes no new list.
+    void DrawListInto(std::vector<UIDrawItem>& items) const;
     // The control a press at this screen point would go to, or null.
     Selectable* ControlAt(Vec2 screenPoint) const;
 
@@ -110,6 +112,8 @@ private:
     std::vector<LaidOutElement> layoutScratch_;
     std::vector<Canvas*> rootScratch_;
     std::vector<GameObject*> changedScratch_;
+    mutable std::vector<LaidOutElement> drawLayoutScratch_;  // DrawListInto's, apart from the size check's
+    mutable std::vector<Canvas*> drawRootScratch_;
 };
 
 }  // namespace sortie
