@@ -13,12 +13,14 @@ using namespace sortie;
 
 namespace {
 
+// The same profile the window plays with: the user's data folder unless a
+// folder is named, or a throwaway store when asked for one.
 bool OpenMissionProfile(const HeadlessMissionOptions& o) {
-    if (o.profile.empty()) {
+    if (o.temporaryProfile) {
         InstallPreferences(PreferenceStore::OpenInMemory());
         return true;
     }
-    PreferenceOpenResult opened = OpenProfilePreferences(o.profile);
+    PreferenceOpenResult opened = o.profile.empty() ? OpenDefaultPreferences() : OpenProfilePreferences(o.profile);
     if (!opened) {
         std::fprintf(stderr, "sortie: cannot open the player's profile: %s\n", opened.error.c_str());
         return false;

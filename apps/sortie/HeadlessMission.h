@@ -11,7 +11,8 @@ struct HeadlessMissionOptions {
     unsigned long long seed = 1;
     double maxSeconds = 300;  // of game time
     std::string content;      // content folder; empty: the built-in one
-    std::string profile;      // profile folder; empty: a temporary profile that is not saved
+    std::string profile;      // profile folder; empty: the user's data folder
+    bool temporaryProfile = false;  // a profile that is not saved
 };
 
 // 0 when the mission was completed; 1 when it failed or the time ran out;

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "frontend/Frontend.h"
+#include "frontend/UiArt.h"
+#include "frontend/InputMapping.h"
 #include "frontend/Window.h"
 #include "CommandLine.h"
 #include "HeadlessMission.h"
 #include "menus/MissionManager.h"
 #include "mission/InGameController.h"
+#include "mission/InGameUIController.h"
+#include "mission/MissionDemoPilot.h"
 #include "mission/MissionAutoPlay.h"
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -29,6 +33,8 @@ const char* kUsage =
     "  sortie play [options]        play the game\n"
     "  sortie content check [--content DIR]\n"
     "                               load every content file; exit 1 on any error\n"
+    "  sortie make-art [--content DIR]\n"
+    "                               redraw the HUD's pictures (PNGs and sprites under content/)\n"
     "  sortie --help\n"
     "\n"
     "Play options:\n"
@@ -45,6 +51,8 @@ const char* kUsage =
     "  --profile DIR     keep the player's profile in DIR (default: the user's data folder)\n"
     "  --temporary-profile  play with a profile that is not saved\n"
     "  --headless        no window (also when there is no display)\n"
+    "  --autoplay        in the window, the automatic player plays the mission\n"
+    "  --pause-after S   with --autoplay: open the pause screen after S seconds of play\n"
     "\n"
     "Window options:\n"
     "  --width W, --height H   window size in pixels (default 1280 x 720)\n"
@@ -69,6 +77,8 @@ struct Options {
     double seconds = -1;
     unsigned long long seed = 1;
     bool headless = false;
+    bool autoplay = false;
+    double pauseAfter = -1;
     long width = 1280;
     long height = 720;
     bool fullScreen = false;
@@ -148,6 +158,17 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.temporaryProfile = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--pause-after") {
+            const char* v = value("a number of seconds");
+            if (!v) return false;
+            char* end = nullptr;
+            o.pauseAfter = std::strtod(v, &end);
+            if (!end || *end || !(o.pauseAfter >= 0) || o.pauseAfter > 1e6) {
+                error = "--pause-after needs a number of seconds, got \"" + std::string(v) + "\"";
+                return false;
+            }
         } else if (a == "--width" || a == "--height") {
             const char* v = value("a number of pixels");
             long& out = a == "--width" ? o.width : o.height;
@@ -202,6 +223,16 @@ int ContentCheck(const Options& o) {
     return 0;
 }
 
+int MakeArt(const Options& o) {
+    std::vector<std::string> written;
+    std::string error;
+    const std::string root = o.content.empty() ? ContentLibrary::DefaultRoot() : o.content;
+    const bool ok = frontend::MakeUiArt(root, written, error);
+    std::printf("make-art: %zu files written under %s\n", written.size(), root.c_str());
+    if (!ok) std::fprintf(stderr, "sortie: %s\n", error.c_str());
+    return ok ? 0 : 1;
+}
+
 // The player's profile: the default data folder, a --profile folder, or a
 // store that is thrown away. A profile that cannot be opened (another copy of
 // the game is running on it) stops the game rather than risk it.
@@ -236,6 +267,15 @@ int PlayHeadless(Engine& engine, const Options& o) {
     return 0;
 }
 
+// The mouse looks around only while a mission is being played with no
+// screen up; on the objective, pause and result screens and in the menus
+// it is free to press buttons.
+bool GameWantsMouseLook() {
+    Engine* engine = Engine::CurrentOrNull();
+    const InGameUIController* hud = engine ? engine->FindInScene<InGameUIController>() : nullptr;
+    return hud && hud->WantsMouseLook();
+}
+
 // The window, when there is a display to open it on; otherwise null after
 // a one-line note (the game then plays headless).
 std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o) {
@@ -256,6 +296,7 @@ std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o)
     w.controlsPath = o.controls;
     w.audio = !o.mute;
     std::string error;
+    frontend::SetMouseCaptureRule(GameWantsMouseLook);
     std::unique_ptr<frontend::Frontend> window = frontend::Frontend::Open(engine, w, error);
     if (!window) std::fprintf(stderr, "sortie: no window (%s); playing headless\n", error.c_str());
     return window;
@@ -269,6 +310,7 @@ int PlayMissionHeadless(const Options& o) {
     m.seed = o.seed;
     m.content = o.content;
     m.profile = o.profile;
+    m.temporaryProfile = o.temporaryProfile;
     if (o.seconds >= 0) m.maxSeconds = o.seconds;
     return RunHeadlessMission(m);
 }
@@ -285,8 +327,7 @@ int PlayMissionInWindow(const Options& o, Engine& engine, frontend::Frontend*& o
     }
     MissionManager* missions = MissionManager::Instance();
     if (!missions || !engine.LoadSceneNow(missions->GetSceneName())) return 2;
-    // The HUD's tap-to-play comes with the HUD; until then the level starts at once.
-    if (InGameController* controller = InGameController::Instance()) controller->StartGameLevel();
+    if (o.autoplay) engine.New("MissionDemoPilot")->Add<MissionDemoPilot>()->pauseAfter = static_cast<float>(o.pauseAfter);
     window = OpenWindow(engine, o);
     opened = window.get();
     return 0;
@@ -348,6 +389,7 @@ int main(int argc, char** argv) {
     }
     if ((o.command == "content check" || o.command == "play") && !FindContent(o)) return 2;
     if (o.command == "content check") return ContentCheck(o);
+    if (o.command == "make-art") return MakeArt(o);
     if (o.command == "play") return Play(o);
     std::fprintf(stderr, "sortie: unknown command \"%s\"\n%s", Printable(o.command).c_str(), kUsage);
     return 2;

@@ -20,6 +20,8 @@
 #include "platform/kits/offscreen/OffScreenIndicators.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -52,7 +54,9 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
 }
 
 // Text is drawn from the nearest size baked at start, scaled a little.
-constexpr float kFontSizes[] = {16, 28, 56};
+constexpr float kFontSizes[] = {16, 24, 36, 56};
+constexpr const char* kRegularFont = "fonts/DejaVuSans";
+constexpr const char* kBoldFont = "fonts/DejaVuSans-Bold";
 
 }  // namespace
 
@@ -72,25 +76,65 @@ UiRenderer::~UiRenderer() {
     ImGui::DestroyContext();
 }
 
+// Every font asset under content/assets/fonts/ is baked at its sizes when
+// the window opens (the atlas cannot grow once drawing has begun). Without
+// any, the DejaVu files are used directly; without those, ImGui's own font.
 void UiRenderer::LoadFonts() {
     ImGuiIO& io = ImGui::GetIO();
     std::error_code ec;
-    if (std::filesystem::exists(SORTIE_DEFAULT_FONT, ec))
-        for (float size : kFontSizes) fonts_.push_back(io.Fonts->AddFontFromFileTTF(SORTIE_DEFAULT_FONT, size));
-    if (std::filesystem::exists(SORTIE_BOLD_FONT, ec)) bold_ = io.Fonts->AddFontFromFileTTF(SORTIE_BOLD_FONT, kFontSizes[1]);
-    if (fonts_.empty() || std::find(fonts_.begin(), fonts_.end(), nullptr) != fonts_.end()) {
+    Engine* engine = Engine::CurrentOrNull();
+    const std::filesystem::path folder = std::filesystem::path(contentRoot_) / "assets" / "fonts";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (!engine) break;
+        std::string error;
+        AssetRef<Font> font = std::dynamic_pointer_cast<Font>(engine->content().LoadAsset("fonts/" + name, error));
+        if (!font && error.empty()) error = "not a Font asset";
+        if (!font) {
+            LogWarning("Font \"fonts/" + name + "\" not loaded: " + error);
+            continue;
+        }
+        const std::string file = std::string(SORTIE_SYSTEM_FONT_DIR) + "/" + font->file;
+        if (!std::filesystem::exists(file, ec)) {
+            fontProblem_ = "the font file " + file + " is missing (install fonts-dejavu-core)";
+            continue;
+        }
+        std::vector<ImFont*>& set = faces_[font->path()];
+        for (float size : font->sizes)
+            if (ImFont* f = io.Fonts->AddFontFromFileTTF(file.c_str(), size)) set.push_back(f);
+        std::sort(set.begin(), set.end(), [](ImFont* a, ImFont* b) { return a->FontSize < b->FontSize; });
+    }
+    auto fallback = [&](const char* file) {
+        std::vector<ImFont*> set;
+        if (std::filesystem::exists(file, ec))
+            for (float size : kFontSizes)
+                if (ImFont* f = io.Fonts->AddFontFromFileTTF(file, size)) set.push_back(f);
+        return set;
+    };
+    if (auto it = faces_.find(kRegularFont); it != faces_.end() && !it->second.empty()) fonts_ = it->second;
+    else fonts_ = fallback(SORTIE_DEFAULT_FONT);
+    if (auto it = faces_.find(kBoldFont); it != faces_.end() && !it->second.empty()) bolds_ = it->second;
+    else bolds_ = fallback(SORTIE_BOLD_FONT);
+    if (fonts_.empty()) {
         fontProblem_ = std::string("the font ") + SORTIE_DEFAULT_FONT +
                        " is missing (install fonts-dejavu-core); text uses a plain built-in font";
         fonts_ = {io.Fonts->AddFontDefault()};
     }
-    if (!bold_) bold_ = fonts_.back();
+    if (bolds_.empty()) bolds_ = fonts_;
 }
 
-ImFont* UiRenderer::FontFor(float pixels, bool bold) const {
-    if (bold) return bold_;
-    for (ImFont* f : fonts_)
+// The nearest baked size at or above the text's, of the named face (a font
+// asset's path, or any name with "bold" in it for the bold face).
+ImFont* UiRenderer::FontFor(float pixels, const std::string& name) const {
+    const std::vector<ImFont*>* set = &fonts_;
+    if (auto it = faces_.find(name); it != faces_.end() && !it->second.empty()) set = &it->second;
+    else if (Contains(name, "bold")) set = &bolds_;
+    for (ImFont* f : *set)
         if (f->FontSize >= pixels * 0.85f) return f;
-    return fonts_.back();
+    return set->back();
 }
 
 // ------------------------------------------------------------------ pictures
@@ -264,9 +308,9 @@ void UiRenderer::Radial(const UIRect& r, const Picture& pic, Color color, float 
 }
 
 void UiRenderer::Label(const std::string& text, const UIRect& r, float pixels, TextAnchor anchor, Color color,
-                       bool bold, bool wrap) {
+                       const std::string& face, bool wrap) {
     if (text.empty() || pixels <= 0 || color.a <= 0) return;
-    ImFont* font = FontFor(pixels, bold);
+    ImFont* font = FontFor(pixels, face);
     const float scale = pixels / font->FontSize;
     // Lines: the text's own breaks, then words wrapped to the rectangle.
     std::vector<std::pair<const char*, const char*>> lines;
@@ -390,7 +434,8 @@ void UiRenderer::DrawImage(const Image& image, const UIRect& rect, Color color) 
 void UiRenderer::DrawText(const Text& text, const UIRect& rect, Color color) {
     const Canvas* canvas = text.rectTransform() ? text.rectTransform()->canvas() : nullptr;
     const float scale = canvas ? canvas->scaleFactor() : 1.0f;
-    Label(text.text, rect, static_cast<float>(text.fontSize) * scale, text.alignment, color, Contains(text.font, "bold"), true);
+    Label(text.text, rect, static_cast<float>(text.fontSize) * scale, text.alignment, color,
+          text.font ? text.font->path() : std::string(), true);
 }
 
 void UiRenderer::DrawTouchControls(Engine& engine) {
@@ -407,6 +452,9 @@ void UiRenderer::DrawTouchControls(Engine& engine) {
 void UiRenderer::DrawMinimaps(Engine& engine) {
     for (const Minimap* map : engine.Live<Minimap>()) {
         if (!map->enabled()) continue;
+        // A canvas group above the map fades (or hides) its icons with it.
+        const float alpha = CanvasGroup::AlphaOf(map->gameObject());
+        if (alpha <= 0) continue;
         UIRect area(static_cast<float>(Screen::width()) - 200 * unit_, static_cast<float>(Screen::height()) - 200 * unit_,
                     180 * unit_, 180 * unit_);
         const RectTransform* rt = map->gameObject().Find<RectTransform>();
@@ -415,15 +463,15 @@ void UiRenderer::DrawMinimaps(Engine& engine) {
         const float radius = std::min(area.width, area.height) / 2;
         // A map object with no picture of its own gets a plain disc behind its icons.
         if (!map->gameObject().Find<Graphic>()) {
-            Disc(centre, radius, Color(0, 0, 0, 0.35f), true);
-            Disc(centre, radius, Color(1, 1, 1, 0.5f), false);
+            Disc(centre, radius, Color(0, 0, 0, 0.35f * alpha), true);
+            Disc(centre, radius, Color(1, 1, 1, 0.5f * alpha), false);
         }
         const float scale = rt && rt->canvas() ? rt->canvas()->scaleFactor() : unit_;
         for (const MinimapMark& m : map->Marks()) {
             const Vec2 at = centre + m.mapPosition * radius;
-            Disc(at, std::max(2.0f, m.size * scale / 2), m.color, true);
+            Disc(at, std::max(2.0f, m.size * scale / 2), WithAlpha(m.color, alpha), true);
         }
-        Arrow(centre, 90, 18 * scale, Color::White(), nullptr);  // the player, facing up
+        Arrow(centre, 90, 18 * scale, WithAlpha(Color::White(), alpha), nullptr);  // the player, facing up
     }
 }
 
@@ -452,7 +500,7 @@ void UiRenderer::DrawIndicators(Engine& engine) {
             if (kind->showDistance) {
                 const std::string text = std::to_string(static_cast<int>(std::lround(m.distance))) + " m";
                 Label(text, UIRect(labelAt.x - 60, labelAt.y - 12 * unit_, 120, 24 * unit_), 18 * unit_,
-                      TextAnchor::MiddleCenter, kind->onScreenColor, true, false);
+                      TextAnchor::MiddleCenter, kind->onScreenColor, kBoldFont, false);
             }
         }
     }
@@ -473,7 +521,7 @@ void UiRenderer::DrawGuiCommand(const GuiCommand& c) {
         }
         case GuiCommand::Kind::Label:
             Label(c.text, c.rect, static_cast<float>(c.style.fontSize), c.style.alignment, c.style.color,
-                  Contains(c.style.font, "bold"), true);
+                  c.style.font, true);
             break;
         case GuiCommand::Kind::Button: {
             const float shade = c.pressed ? 0.12f : c.hovered ? 0.32f : 0.22f;
@@ -481,7 +529,7 @@ void UiRenderer::DrawGuiCommand(const GuiCommand& c) {
             const ImVec2 a(c.rect.x, height_ - c.rect.y - c.rect.height), b(c.rect.x + c.rect.width, height_ - c.rect.y);
             list_->AddRect(a, b, ToU32(Color(0.8f, 0.8f, 0.8f, 0.9f)), 3, 0, 1.0f);
             Label(c.text, c.rect, static_cast<float>(c.style.fontSize), TextAnchor::MiddleCenter, c.style.color,
-                  Contains(c.style.font, "bold"), true);
+                  c.style.font, true);
             break;
         }
     }

@@ -8,8 +8,10 @@
 // Images draw in their colour (with the tint of the control that targets
 // them and the alpha of their canvas groups, as UIEvents gives it) and
 // their sprite's picture or colour, as simple, nine-sliced or filled
-// (horizontal, vertical or radial); text draws in DejaVu Sans at the
+// (horizontal, vertical or radial); text draws in its font asset (the
+// faces under content/assets/fonts/, DejaVu Sans when it names none) at the
 // label's size times the canvas scale, wrapped to its rectangle and aligned.
+// A canvas group's alpha fades the minimap drawn inside it.
 // Sprite pictures are read from files under content/ once; a picture that
 // cannot be read is reported once and drawn as its colour.
 #include <map>
@@ -83,16 +85,18 @@ private:
     void QuadPart(const UIRect& rect, const Picture& picture, Color color, Vec2 from, Vec2 to);
     void Sliced(const UIRect& rect, const Picture& picture, Color color, Vec4 border, float scale);
     void Radial(const UIRect& rect, const Picture& picture, Color color, float amount, int origin, bool clockwise);
-    void Label(const std::string& text, const UIRect& rect, float pixels, TextAnchor anchor, Color color, bool bold,
-               bool wrap);
+    // `face`: a font asset's path, or a name with "bold" in it; empty is the regular face.
+    void Label(const std::string& text, const UIRect& rect, float pixels, TextAnchor anchor, Color color,
+               const std::string& face, bool wrap);
     void Arrow(Vec2 at, float degrees, float size, Color color, const Sprite* sprite);
     void Disc(Vec2 centre, float radius, Color color, bool filled);
-    ImFont* FontFor(float pixels, bool bold) const;
+    ImFont* FontFor(float pixels, const std::string& face) const;
 
     std::string contentRoot_;
     std::string fontProblem_;
-    std::vector<ImFont*> fonts_;  // smallest first
-    ImFont* bold_ = nullptr;
+    std::vector<ImFont*> fonts_;  // DejaVu Sans, smallest first
+    std::vector<ImFont*> bolds_;  // DejaVu Sans Bold at the same sizes
+    std::map<std::string, std::vector<ImFont*>> faces_;  // by font asset path, smallest first
     std::map<std::string, Texture> textures_;
     std::set<std::string> badPictures_;
     ImDrawList* list_ = nullptr;  // this frame's

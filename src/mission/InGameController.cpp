@@ -31,6 +31,14 @@ SORTIE_REGISTER(InGameController) {
         .field("ref_PlayerWeapon", &InGameController::ref_PlayerWeapon)
         .field("WeaponSwitcherBtn", &InGameController::WeaponSwitcherBtn)
         .field("RGPButton", &InGameController::RGPButton)
+        .field("GrenadeButtonn", &InGameController::GrenadeButtonn)
+        .field("FireButton", &InGameController::FireButton)
+        .field("RocketLauncher", &InGameController::RocketLauncher)
+        .field("totalRGP", &InGameController::totalRGP)
+        .method("NextWeapon", &InGameController::NextWeapon)
+        .method("PreWeapon", &InGameController::PreWeapon)
+        .method("SwtichToRGP", &InGameController::SwtichToRGP)
+        .method("FireRGP", &InGameController::FireRGP)
         .method("StartGameLevel", &InGameController::StartGameLevel)
         .method("BeginGameBtnPressed", &InGameController::BeginGameBtnPressed)
         .method("MissionComplete", &InGameController::MissionComplete)
@@ -175,8 +183,8 @@ void InGameController::PutPlayerOnSpawnPoint() {
 }
 
 void InGameController::BuildWeaponList() {
-    // The weapon-switching work fills this: the equipped weapon first
-    // (SetPlayerWeapon), then every owned one (AllUnlockedWeapons).
+    SetPlayerWeapon();
+    AllUnlockedWeapons();
 }
 
 void InGameController::LoadTutorial() {
@@ -184,10 +192,7 @@ void InGameController::LoadTutorial() {
     if (MissionTutorial* tutorial = mission_peers::Find<MissionTutorial>()) tutorial->StartTutorial();
 }
 
-void InGameController::BuildTutorialArsenal() {
-    // The weapon-switching work fills this: every weapon of the kit's
-    // order but the last three and the unarmed one (AddAllWeapons).
-}
+void InGameController::BuildTutorialArsenal() { AddAllWeapons(); }
 
 void InGameController::ReadAutoFireSetting() {
     PreferenceStore& prefs = Preferences();

@@ -22,6 +22,7 @@ namespace sortie {
 class Camera;
 class CanvasGroup;
 class GameObject;
+class KitWeapon;
 class KitWeaponSwitcher;
 class MissionHud;
 class MissionKitHooks;
@@ -56,10 +57,25 @@ public:
     bool isAutoFire = false;
     std::vector<float> PreviousCamValue;  // far clip of cameras 0 and 1 during the preview
 
-    // --- weapons (the weapon-switching work adds the weapon list here) ---
+    // --- weapons (InGameControllerWeapons.cpp) ---
     Ref<KitWeaponSwitcher> ref_PlayerWeapon;  // the kit's weapon inventory
     Ref<GameObject> WeaponSwitcherBtn;        // next/previous weapon control; may be absent
+    Ref<GameObject> GrenadeButtonn;           // may be absent
+    Ref<GameObject> FireButton;               // may be absent
     Ref<GameObject> RGPButton;                // rocket fire button, hidden until launcher mode
+    // The object whose launcher fires one rocket per shot (see MissionLauncher).
+    Ref<GameObject> RocketLauncher;
+    int totalRGP = 0;  // rockets for launcher mode; never refilled
+    // The weapons next and previous cycle through, in the order they were
+    // added, with each one's index in the kit's weapon order beside it.
+    std::vector<Ref<GameObject>> UnlockedWeapons;
+    std::vector<int> UnlockedWeaponsIndex;
+    int currentWeaponIndex = 0;  // position in UnlockedWeaponsIndex
+    bool isCurrentWeaponSet = false;
+    int lastActiveWeapon = 0;  // weapon-order index to go back to after launcher mode
+    bool isRGPLoaded = false;  // launcher mode is on
+    bool isRocketReload = false;  // a rocket is loading: no shot
+    Ref<KitWeapon> temp;  // the launcher's kit weapon; its mesh has the "Reload" clip
 
     // The registered controller, or the first found in the loaded scene
     // (then registered); null when there is none.
@@ -82,12 +98,28 @@ public:
     void BeginGameBtnPressed();
     void MissionComplete();
     void LevelFailed();
+
+    // Weapon list and switching.
+    void SetPlayerWeapon();               // the equipped weapon
+    void AllUnlockedWeapons();            // every owned weapon not yet listed
+    void AddAllWeapons();                 // the tutorial's arsenal
+    bool CheckIfNotAdded(const std::string& weaponName) const;  // true when already listed
+    void SetPlayerWeapon(int weaponIndex);  // a picked-up weapon: listed and selected
+    void NextWeapon();
+    void PreWeapon();
+    // Launcher mode: a rocket launcher while a vehicle attacks.
+    void SwtichToRGP();
+    void FireRGP();
+    void UnLoadRGP();
+    Routine ReloadRocketLauncher();
+    Routine SwitchToGun();
     // Before a scene change: the player goes, and so does every pooled copy.
     void DisableWhileLoad();
     void CleaningUsedResources();
 
     void OnCreated() override;
     void OnFirstFrame() override;
+    void OnFrame() override;
     void OnDestroyed() override;
 
     // Level set-up at creation: the selection, the level or the tutorial,
@@ -115,6 +147,12 @@ private:
     void ShowControls(bool on);
     void SetCameraFarClips(float distance);
     void RestoreCameraFarClips();
+
+    void AddToWeaponList(int weaponIndex);
+    void ShowWeaponImage(const std::string& weaponName);
+    void TakeActiveWeaponPosition();
+    void SelectListedWeapon();
+    bool ListedWeaponIsActive(int position) const;
 
     bool MissionIsOver() const { return isMissionComplete || isGameOver; }
     void StopMissionRoutines();

@@ -6,7 +6,10 @@
 #include "menus/MissionManager.h"
 #include "menus/SoundController.h"
 #include "menus/StoreManager.h"
+#include "menus/WeaponsStoreController.h"
+#include "mission/BaseUI.h"
 #include "mission/InGameController.h"
+#include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
 #include "mission/_LevelManager.h"
 #include "platform/core/ContentLibrary.h"
@@ -20,6 +23,8 @@
 #include "platform/kits/fps/KitWeaponSwitcher.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 namespace sortie {
 
@@ -49,6 +54,7 @@ bool MakeMissingManagers(Engine& engine, std::string& error) {
     if (!MissionManager::Instance() && !spawn("MissionManager")) return false;
     if (!StoreManager::Instance() && !spawn("StoreManager")) return false;
     if (!SoundController::Instance() && !spawn("SoundController")) return false;
+    if (!WeaponsStoreController::Instance() && !spawn("WeaponsStoreController")) return false;
     return true;
 }
 
@@ -113,6 +119,20 @@ private:
 void RunFor(Engine& engine, double seconds, double frame) {
     const double until = engine.clock().time + seconds;
     while (engine.clock().time < until) engine.Step(frame);
+}
+
+// Frames until `done` holds, at most `seconds` of them; false if it never did.
+template <class F>
+bool StepUntil(Engine& engine, double seconds, double frame, F done) {
+    for (double t = 0; t < seconds; t += frame) {
+        if (done()) return true;
+        engine.Step(frame);
+    }
+    return done();
+}
+
+InGameUIController* HudOf(InGameController& mission) {
+    return dynamic_cast<InGameUIController*>(mission.ref_InGameUIController.get());
 }
 
 }  // namespace
@@ -194,15 +214,36 @@ private:
         if (player && !player->Find<MissionAutoPlayer>()) player->Add<MissionAutoPlayer>();
     }
 
-    // What the HUD's tap-to-play does, and the begin button after a target preview.
+    // The HUD types the objective; the player taps to play once the button
+    // shows. A scene without the HUD starts the level directly.
     bool TapToPlay() {
         if (!mission_) {
             result_.error = "the mission's scene went away";
             return false;
         }
-        started_ = engine_.clock().time;
-        mission_->StartGameLevel();
-        Time::SetTimeScale(1);
+        if (InGameUIController* hud = HudOf(*mission_)) {
+            Ref<InGameUIController> watched(hud);
+            if (!StepUntil(engine_, 60, settings_.frameSeconds, [&] { return !watched || watched->waitingForTap(); }) ||
+                !watched) {
+                result_.error = "the HUD never offered tap to play";
+                return false;
+            }
+            const std::string objective = watched->objectiveText ? watched->objectiveText->text : std::string();
+            course_.Say("objective: \"" + objective + "\"");
+            started_ = engine_.clock().time;
+            if (Button* button = watched->objectiveBtn->Find<Button>())
+                button->Press();
+            else
+                watched->TAPTOPlay();
+        } else {
+            started_ = engine_.clock().time;
+            mission_->StartGameLevel();
+            Time::SetTimeScale(1);
+        }
+        if (!mission_) {
+            result_.error = "the mission's scene went away";
+            return false;
+        }
         level_ = mission_->_levelManager;
         if (!level_) {
             course_.Say("no level to start: nothing to fight");
@@ -235,7 +276,48 @@ private:
             course_.Say("mission failed after " + Seconds(result_.seconds) + " s");
         else
             course_.Say("time limit of " + Seconds(settings_.maxSeconds) + " s reached, the mission goes on");
-        if (result_.completed || result_.failed) RunFor(engine_, settings_.afterEndSeconds, settings_.frameSeconds);
+        if (!result_.completed && !result_.failed) return;
+        if (mission_ && HudOf(*mission_))
+            ReadTheResultScreen();
+        else
+            RunFor(engine_, settings_.afterEndSeconds, settings_.frameSeconds);
+    }
+
+    // Waits for the result screen's sequence to end (the game stands still
+    // behind it then) and tells what it showed and paid.
+    void ReadTheResultScreen() {
+        StoreManager* store = StoreManager::Instance();
+        const int cash = store ? store->GetTotalCoins() : 0, experience = store ? store->GetTotalXP() : 0;
+        Ref<InGameUIController> hud(HudOf(*mission_));
+        auto screen = [&]() -> BaseUI* { return hud ? hud->currentScreen() : nullptr; };
+        const bool done = StepUntil(engine_, settings_.resultScreenSeconds, settings_.frameSeconds,
+                                    [&] { return screen() && screen()->sequenceDone(); });
+        BaseUI* ui = screen();
+        if (!ui) {
+            course_.Say("no result screen came up");
+            return;
+        }
+        MissionResultScreen& r = result_.screen;
+        r.shown = true;
+        r.stars = ui->starsShown();
+        r.kills = ui->TotalKillText ? ui->TotalKillText->text : std::string();
+        r.reward = ui->TotalRewardText ? ui->TotalRewardText->text : std::string();
+        if (store) {
+            r.cashPaid = store->GetTotalCoins() - cash;
+            r.experiencePaid = store->GetTotalXP() - experience;
+        }
+        course_.Say(std::string(result_.completed ? "completion" : "failure") + " screen" +
+                    (done ? "" : " (still counting)") + ": " + Count(r.stars, "star", "stars") + ", kills " + r.kills +
+                    ", reward " + r.reward + "; paid " + std::to_string(r.cashPaid) + " cash and " +
+                    std::to_string(r.experiencePaid) + " experience");
+        if (result_.completed) {
+            if (MissionManager* missions = MissionManager::Instance()) {
+                const std::string campaign = missions->GetSelectedMission();
+                course_.Say("next: \"" + campaign + "\" level " + std::to_string(missions->SelectedLevel) + ", unlocked up to level " +
+                            std::to_string(missions->GetunLockedLevels(campaign)) + "; the menu opens \"" +
+                            missions->CurrentMenu + "\"");
+            }
+        }
     }
 
     void Summarise() {

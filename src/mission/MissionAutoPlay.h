@@ -24,8 +24,19 @@ struct MissionRunSettings {
     int level = 1;
     double maxSeconds = 300;       // of game time; the run stops there, finished or not
     double frameSeconds = 1.0 / 60;
-    // Game time the run goes on after the end, so the end screens' waits run out.
+    // Game time the run goes on after the end, so the end screens' waits run
+    // out; with the HUD it goes on until the result screen has finished
+    // (at most `resultScreenSeconds` of frames).
     double afterEndSeconds = 2.5;
+    double resultScreenSeconds = 30;
+};
+
+// What the result screen showed and paid.
+struct MissionResultScreen {
+    bool shown = false;
+    int stars = 0;
+    std::string kills, reward;  // as the screen shows them
+    int cashPaid = 0, experiencePaid = 0;
 };
 
 struct MissionRunResult {
@@ -39,6 +50,7 @@ struct MissionRunResult {
     int killed = 0;
     int left = 0;
     double seconds = 0;  // game time from tapping to play to the end (or the time limit)
+    MissionResultScreen screen;
 
     bool ran() const { return error.empty(); }
 };
@@ -51,7 +63,8 @@ using MissionCourseReport = std::function<void(const std::string& line)>;
 // catalogue or a level it does not have.
 bool SelectMissionLevel(Engine& engine, const std::string& campaign, int level, std::string& error);
 
-// Selects the level, loads its scene and plays it to the end or the time limit.
+// Selects the level, loads its scene, waits for the HUD's objective and taps
+// to play, plays to the end or the time limit, and reads the result screen.
 MissionRunResult PlayMissionAutomatically(Engine& engine, const MissionRunSettings& settings,
                                           const MissionCourseReport& report);
 

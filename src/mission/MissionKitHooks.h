@@ -5,9 +5,14 @@
 //   - the player takes no damage once the mission is complete;
 //   - the player's death fails the mission;
 //   - every kit character's death counts toward the level;
-//   - the player's auto-fire follows the setting.
-// The other calls (bombs, hostages, weapons, markers) keep the kits' do-
-// nothing defaults until the objectives and screens that answer them exist.
+//   - the player's auto-fire follows the setting;
+//   - the weapon button shows the weapon in hand, the grab button follows
+//     the use ray, a picked-up weapon joins the switch list;
+//   - a grenade is thrown only with one in stock (or every weapon bought, or
+//     on the tutorial level), otherwise the HUD offers a video for more; a
+//     thrown one is taken from the stock where the campaign uses it up.
+// The other calls (bombs, hostages, markers) keep the kits' do-nothing
+// defaults until the objectives that answer them exist.
 #include "platform/kits/KitHooks.h"
 
 namespace sortie {
@@ -22,6 +27,11 @@ public:
     void PlayerDied() override;
     bool IsAutoFireOn() override;
     void EnemyDied(GameObject& enemy, bool isSpecialEnemy) override;
+    void WeaponShown(const std::string& weaponName) override;
+    void ShowGrabButton(bool show) override;
+    void AddAndSelectWeapon(int weaponNumber) override;
+    bool GrenadeThrowAllowed() override;
+    void GrenadeThrown() override;
 
 private:
     // Its off-screen marker goes with the character (once markers exist).

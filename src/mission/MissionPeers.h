@@ -31,6 +31,14 @@ public:
     virtual Routine MissionCompleted() { co_return; }
     // Failure screen: shown a moment after the player's death.
     virtual Routine LevelFailed() { co_return; }
+    // The weapon button shows the weapon of that name.
+    virtual void UpdateWeaponBtnImage(const std::string& /*weaponName*/) {}
+    // The grenade counter shows the stock.
+    virtual void UpdateGrenadeText() {}
+    // The grab button shows while the crosshair is over something usable.
+    virtual void OnScreenGrabBtn(bool /*show*/) {}
+    // Out of grenades: offer a video for more (the game stands still meanwhile).
+    virtual void OpenGrenadeVideoPanel() {}
 };
 
 // What the mission reports to analytics. Level numbers count from 0 unless

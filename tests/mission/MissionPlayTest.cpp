@@ -59,9 +59,17 @@ TEST_F(MissionTest, TheFirstLevelIsPlayedToCompletionWaveByWave) {
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(CountLinesStartingWith(played.course, "death "), 8);
     EXPECT_EQ(CountLinesStartingWith(played.course, "wave "), 2);
-    ASSERT_GE(played.course.size(), 4u);
-    EXPECT_EQ(played.course[1], "tap to play: 8 enemies in 2 waves");
-    EXPECT_EQ(played.course[2], "wave 1 of 2 released: 5 enemies, the next after 3 deaths");
+    ASSERT_GE(played.course.size(), 5u);
+    EXPECT_EQ(played.course[1], "objective: \"Eliminate all hostiles in the compound.\"");
+    EXPECT_EQ(played.course[2], "tap to play: 8 enemies in 2 waves");
+    EXPECT_EQ(played.course[3], "wave 1 of 2 released: 5 enemies, the next after 3 deaths");
+    // The result screen pays the level's reward and counts it up.
+    EXPECT_TRUE(r.screen.shown);
+    EXPECT_EQ(r.screen.reward, "150");
+    EXPECT_EQ(r.screen.kills, "8");
+    EXPECT_EQ(r.screen.cashPaid, 150);
+    EXPECT_EQ(r.screen.experiencePaid, 75);
+    EXPECT_GE(r.screen.stars, 1);
     // The second wave comes with the third death, before the first wave is gone.
     auto at = [&](const std::string& line) {
         return std::find(played.course.begin(), played.course.end(), line) - played.course.begin();

@@ -116,12 +116,12 @@ struct KitHooksTest : MissionSceneTest {
     void SetUp() override {
         controller = Load("Mission 1", 1);
         ASSERT_NE(controller, nullptr);
-        hud = engine.New("HUD")->Add<RecordingHud>();
-        controller->ref_InGameUIController = hud;
         player = controller->Player->Find<KitPlayer>();
         ASSERT_NE(player, nullptr);
         controller->StartGameLevel();
-        engine.Step(0.02);
+        engine.Step(0.02);  // the scene's own HUD registers on its first frame; the recorder replaces it
+        hud = engine.New("HUD")->Add<RecordingHud>();
+        controller->ref_InGameUIController = hud;
     }
 };
 

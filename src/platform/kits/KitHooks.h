@@ -67,6 +67,9 @@ public:
     virtual void HostageContact(GameObject& /*hostage*/, bool /*touching*/) {}
 
     // --- weapons ---
+    // The grenade button went down: false refuses the throw (the game may
+    // then offer more grenades).
+    virtual bool GrenadeThrowAllowed() { return true; }
     // A thrown grenade has left the hand and the previous weapon is back.
     virtual void GrenadeThrown() {}
     // A weapon object became active (the HUD shows its image).

@@ -2,6 +2,8 @@
 // A text label.
 #include <string>
 
+#include "platform/core/Asset.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/Graphic.h"
 
 namespace sortie {
@@ -26,7 +28,7 @@ public:
         raycastTarget = false;  // labels on a button or over the look pad do not take touches
     }
     std::string text;
-    std::string font;  // font name the front end resolves; empty for the default font
+    AssetRef<Font> font;  // none: the default font ("fonts/DejaVuSans")
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::UpperLeft;
 

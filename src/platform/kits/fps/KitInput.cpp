@@ -111,7 +111,7 @@ void KitInputFromDevices::OnFrame() {
     in->usePressUp = CrossInput::GetButtonUp("Use");
     in->sprintHold = stick != Vec2(0, 0);
     in->selectNextPress = CrossInput::GetButtonDown("Select Next Weapon");
-    in->grenadeHold = Input::GetKey("g");
+    in->grenadeHold = CrossInput::GetButton("Grenade");  // the on-screen button, G or the pad
     in->mouseWheel = Input::GetAxis("Mouse Scroll Wheel");
 }
 

@@ -136,6 +136,7 @@ void KitWeaponSwitcher::OnFrame() {
     const bool pressed = in->grenadeHold && !grenadeHeld_;
     grenadeHeld_ = in->grenadeHold;
     if (pressed && !throwingGrenade()) {
+        if (!KitHooksInstalled().GrenadeThrowAllowed()) return;
         if (!grenadeTemplate) {
             if (!warnedNoGrenade_) LogWarning("KitWeaponSwitcher: no grenade template to throw");
             warnedNoGrenade_ = true;

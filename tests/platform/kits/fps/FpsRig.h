@@ -25,6 +25,7 @@ struct RecordingHooks : KitHooks {
     bool missionComplete = false;
     bool autoFire = false;
     bool takeHits = false;                // the game takes every hit
+    bool grenadesAllowed = true;          // the game's answer to a grenade press
     std::vector<std::string> bombSites;   // names of objects that have a bomb site
 
     bool IsMissionComplete() override { return missionComplete; }
@@ -42,6 +43,10 @@ struct RecordingHooks : KitHooks {
     void ShowGrabButton(bool show) override { calls.push_back(show ? "ShowGrabButton:true" : "ShowGrabButton:false"); }
     void HostageContact(GameObject& hostage, bool touching) override {
         calls.push_back("HostageContact:" + hostage.name + (touching ? ":true" : ":false"));
+    }
+    bool GrenadeThrowAllowed() override {
+        calls.push_back("GrenadeThrowAllowed");
+        return grenadesAllowed;
     }
     void GrenadeThrown() override { calls.push_back("GrenadeThrown"); }
     void WeaponShown(const std::string& name) override { calls.push_back("WeaponShown:" + name); }

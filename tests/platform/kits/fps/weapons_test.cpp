@@ -215,6 +215,21 @@ TEST(KitWeaponSwitcher, TellsTheGameOfEachGrenadeOnceItHasLeftTheHandAndTheWeapo
     EXPECT_FALSE(rig.kit->dead());
 }
 
+TEST(KitWeaponSwitcher, AsksTheGameOncePerPressAndThrowsNothingWhenRefused) {
+    FpsRig rig;
+    std::string error;
+    rig.weapons->grenadeTemplate = rig.engine.content().LoadTemplate("Kit/Weapons/Grenade", error);
+    ASSERT_TRUE(rig.weapons->grenadeTemplate) << error;
+    rig.hooks.grenadesAllowed = false;
+    rig.input->grenadeHold = true;
+    rig.Seconds(1.0f);
+    EXPECT_EQ(rig.hooks.Count("GrenadeThrowAllowed"), 1) << "held: one press";
+    EXPECT_FALSE(rig.weapons->throwingGrenade());
+    EXPECT_TRUE(rig.guns[0]->gameObject().activeSelf()) << "the weapon stays in hand";
+    EXPECT_EQ(rig.engine.FindAllInScene<KitGrenade>().size(), 0u);
+    EXPECT_EQ(rig.hooks.Count("GrenadeThrown"), 0);
+}
+
 TEST(KitWeaponPickup, GivesAmmunitionOrTheWeaponOrAsksTheGameToAddAndSelectIt) {
     struct Case {
         const char* name;

@@ -1,0 +1,279 @@
+#include "frontend/UiArt.h"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/core/Math.h"
+
+namespace sortie::frontend {
+
+namespace {
+
+// A picture being drawn: straight-alpha RGBA, painted shape over shape.
+class Canvas {
+public:
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w * h) * 4, 0.0f) {}
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+    // Paints where `inside(x, y)` holds (x right, y down, in pixels), with
+    // 4 x 4 samples a pixel for smooth edges.
+    void Paint(const std::function<bool(float, float)>& inside, Color c) {
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        if (inside(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4,
+                                   static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4))
+                            ++hits;
+                if (hits) Over(x, y, c, c.a * static_cast<float>(hits) / 16.0f);
+            }
+    }
+
+    bool Write(const std::string& path) const {
+        std::vector<uint8_t> bytes(px_.size());
+        for (size_t i = 0; i < px_.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(std::lround(std::clamp(px_[i], 0.0f, 1.0f) * 255));
+        return stbi_write_png(path.c_str(), w_, h_, 4, bytes.data(), w_ * 4) != 0;
+    }
+
+private:
+    void Over(int x, int y, Color c, float a) {
+        float* p = &px_[static_cast<size_t>(y * w_ + x) * 4];
+        const float outA = a + p[3] * (1 - a);
+        if (outA <= 0) return;
+        for (int k = 0; k < 3; ++k) {
+            const float src = k == 0 ? c.r : k == 1 ? c.g : c.b;
+            p[k] = (src * a + p[k] * p[3] * (1 - a)) / outA;
+        }
+        p[3] = outA;
+    }
+
+    int w_, h_;
+    std::vector<float> px_;
+};
+
+using Shape = std::function<bool(float, float)>;
+
+Shape Box(float x0, float y0, float x1, float y1, float radius = 0) {
+    return [=](float x, float y) {
+        const float cx = std::clamp(x, x0 + radius, x1 - radius), cy = std::clamp(y, y0 + radius, y1 - radius);
+        if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+        return radius <= 0 || (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+    };
+}
+Shape Circle(float cx, float cy, float r) {
+    return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+Shape Ring(float cx, float cy, float r0, float r1) {
+    return [=](float x, float y) {
+        const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return d >= r0 * r0 && d <= r1 * r1;
+    };
+}
+// A thick line with round ends.
+Shape Capsule(float ax, float ay, float bx, float by, float r) {
+    return [=](float x, float y) {
+        const float dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        const float t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0f, 1.0f) : 0;
+        const float px = ax + dx * t - x, py = ay + dy * t - y;
+        return px * px + py * py <= r * r;
+    };
+}
+Shape Polygon(std::vector<Vec2> pts) {
+    return [pts = std::move(pts)](float x, float y) {
+        bool in = false;
+        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++)
+            if ((pts[i].y > y) != (pts[j].y > y) &&
+                x < (pts[j].x - pts[i].x) * (y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x)
+                in = !in;
+        return in;
+    };
+}
+Shape Star(float cx, float cy, float outer, float inner) {
+    std::vector<Vec2> pts;
+    for (int i = 0; i < 10; ++i) {
+        const float a = math::kDeg2Rad * (-90.0f + 36.0f * static_cast<float>(i));
+        const float r = i % 2 ? inner : outer;
+        pts.emplace_back(cx + r * std::cos(a), cy + r * std::sin(a));
+    }
+    return Polygon(std::move(pts));
+}
+
+const Color kWhite(1, 1, 1, 1);
+const Color kShade(0.78f, 0.8f, 0.78f, 1);
+// Weapons are drawn light, to read on the HUD's dark buttons.
+const Color kMetal(0.74f, 0.76f, 0.77f, 1);
+const Color kMetalLight(0.95f, 0.96f, 0.96f, 1);
+const Color kWood(0.85f, 0.62f, 0.38f, 1);
+const Color kOlive(0.64f, 0.72f, 0.46f, 1);
+
+struct Picture {
+    std::string name;  // under ui/
+    int w, h;
+    std::function<void(Canvas&)> draw;
+    float border = 0;  // nine-slice border in pixels
+};
+
+// Weapons: side views, muzzle to the right, on 256 x 96.
+void Knife(Canvas& c) {
+    c.Paint(Box(40, 40, 110, 58, 8), kWood);
+    c.Paint(Box(104, 34, 116, 64, 3), kMetal);
+    c.Paint(Polygon({{116, 40}, {212, 44}, {232, 50}, {212, 56}, {116, 58}}), kMetalLight);
+    c.Paint(Polygon({{116, 40}, {212, 44}, {226, 48}, {116, 47}}), kShade);
+}
+void Pistol(Canvas& c) {
+    c.Paint(Box(70, 28, 200, 48, 4), kMetal);
+    c.Paint(Box(74, 30, 196, 36, 2), kMetalLight);
+    c.Paint(Polygon({{78, 46}, {112, 46}, {102, 86}, {70, 86}}), kMetal);
+    c.Paint(Ring(116, 54, 6, 10), kMetal);
+    c.Paint(Box(196, 34, 206, 42), kMetal);
+}
+void Rifle(Canvas& c) {
+    c.Paint(Box(20, 38, 70, 52, 4), kMetal);                           // stock
+    c.Paint(Box(60, 30, 170, 54, 5), kMetal);                          // receiver
+    c.Paint(Box(64, 32, 166, 38, 2), kMetalLight);
+    c.Paint(Box(165, 38, 232, 46, 3), kMetal);                         // barrel
+    c.Paint(Polygon({{110, 52}, {130, 52}, {124, 88}, {106, 88}}), kMetal);  // magazine
+    c.Paint(Polygon({{78, 52}, {98, 52}, {92, 80}, {74, 80}}), kMetal);      // grip
+}
+void Shotgun(Canvas& c) {
+    c.Paint(Polygon({{12, 44}, {76, 38}, {76, 58}, {12, 68}}), kWood);  // stock
+    c.Paint(Box(72, 34, 150, 54, 4), kMetal);
+    c.Paint(Box(146, 36, 244, 44, 3), kMetal);                          // barrel
+    c.Paint(Box(150, 46, 210, 56, 4), kWood);                           // pump
+    c.Paint(Box(76, 36, 146, 40, 2), kMetalLight);
+}
+void Sniper(Canvas& c) {
+    c.Paint(Polygon({{8, 46}, {80, 40}, {80, 58}, {8, 70}}), kOlive);   // stock
+    c.Paint(Box(76, 40, 150, 56, 4), kOlive);
+    c.Paint(Box(146, 43, 250, 49, 2), kMetal);                          // long barrel
+    c.Paint(Box(88, 22, 150, 32, 5), kMetal);                           // scope
+    c.Paint(Box(84, 20, 96, 34, 3), kMetal);
+    c.Paint(Box(142, 20, 154, 34, 3), kMetal);
+    c.Paint(Box(104, 32, 110, 40), kMetal);
+    c.Paint(Box(128, 32, 134, 40), kMetal);
+}
+void Launcher(Canvas& c) {
+    c.Paint(Box(20, 34, 236, 58, 10), kOlive);                          // tube
+    c.Paint(Box(20, 32, 34, 60, 4), kMetal);
+    c.Paint(Box(222, 32, 238, 60, 4), kMetal);
+    c.Paint(Polygon({{110, 56}, {128, 56}, {122, 84}, {104, 84}}), kMetal);  // grip
+    c.Paint(Box(140, 24, 170, 34, 3), kMetal);                          // sight
+    c.Paint(Polygon({{236, 40}, {250, 46}, {236, 52}}), kWood);         // warhead
+}
+
+// Icons: white on a transparent ground (tinted by the HUD), on 128 x 128.
+void PauseIcon(Canvas& c) {
+    c.Paint(Box(34, 24, 56, 104, 5), kWhite);
+    c.Paint(Box(72, 24, 94, 104, 5), kWhite);
+}
+void FireIcon(Canvas& c) {
+    c.Paint(Ring(64, 64, 30, 38), kWhite);
+    c.Paint(Box(60, 10, 68, 40, 3), kWhite);
+    c.Paint(Box(60, 88, 68, 118, 3), kWhite);
+    c.Paint(Box(10, 60, 40, 68, 3), kWhite);
+    c.Paint(Box(88, 60, 118, 68, 3), kWhite);
+    c.Paint(Circle(64, 64, 8), kWhite);
+}
+void GrenadeIcon(Canvas& c) {
+    c.Paint(Circle(60, 74, 36), kWhite);
+    c.Paint(Box(48, 26, 74, 44, 4), kWhite);
+    c.Paint(Capsule(72, 30, 100, 52, 6), kWhite);
+    c.Paint(Ring(86, 26, 8, 13), kWhite);
+    c.Paint(Box(30, 70, 90, 76), Color(0.55f, 0.55f, 0.55f, 1));
+}
+void RocketIcon(Canvas& c) {
+    c.Paint(Polygon({{24, 104}, {84, 44}, {100, 28}, {108, 20}, {100, 44}, {84, 60}, {24, 104}}), kWhite);
+    c.Paint(Capsule(36, 92, 92, 36, 12), kWhite);
+    c.Paint(Polygon({{92, 36}, {112, 16}, {100, 44}}), kWhite);
+    c.Paint(Polygon({{30, 70}, {48, 76}, {40, 86}}), kWhite);
+    c.Paint(Polygon({{58, 98}, {52, 80}, {42, 88}}), kWhite);
+}
+void GrabIcon(Canvas& c) {
+    c.Paint(Box(36, 56, 96, 112, 14), kWhite);  // palm
+    for (int i = 0; i < 4; ++i) {
+        const float x = 42 + 16 * static_cast<float>(i);
+        c.Paint(Capsule(x, 64, x, i == 0 || i == 3 ? 34 : 22, 7), kWhite);
+    }
+    c.Paint(Capsule(38, 86, 18, 64, 8), kWhite);  // thumb
+}
+void CrosshairIcon(Canvas& c) {
+    c.Paint(Box(60, 8, 68, 46, 3), kWhite);
+    c.Paint(Box(60, 82, 68, 120, 3), kWhite);
+    c.Paint(Box(8, 60, 46, 68, 3), kWhite);
+    c.Paint(Box(82, 60, 120, 68, 3), kWhite);
+    c.Paint(Circle(64, 64, 5), kWhite);
+}
+void StarIcon(Canvas& c) {
+    c.Paint(Star(64, 68, 60, 25), Color(0.55f, 0.36f, 0.05f, 1));
+    c.Paint(Star(64, 68, 52, 21), Color(1, 0.8f, 0.2f, 1));
+    c.Paint(Star(60, 60, 28, 12), Color(1, 0.92f, 0.55f, 1));
+}
+void StarSlotIcon(Canvas& c) {
+    c.Paint(Star(64, 68, 60, 25), Color(0, 0, 0, 0.45f));
+    c.Paint(Star(64, 68, 52, 21), Color(0.3f, 0.3f, 0.3f, 0.6f));
+}
+void RoundIcon(Canvas& c) {
+    c.Paint(Circle(64, 64, 62), kWhite);
+    c.Paint(Ring(64, 64, 54, 62), Color(1, 1, 1, 0.55f));
+}
+void DiscIcon(Canvas& c) { c.Paint(Circle(64, 64, 63), kWhite); }
+void PanelIcon(Canvas& c) {
+    c.Paint(Box(0, 0, 64, 64, 16), Color(1, 1, 1, 0.6f));
+    c.Paint(Box(3, 3, 61, 61, 13), kWhite);
+}
+
+const std::vector<Picture>& Pictures() {
+    static const std::vector<Picture> all = {
+        {"weapons/Knife", 256, 96, Knife},         {"weapons/PistolM1911", 256, 96, Pistol},
+        {"weapons/RifleMP5", 256, 96, Rifle},      {"weapons/ShotgunM870", 256, 96, Shotgun},
+        {"weapons/SniperM24", 256, 96, Sniper},    {"weapons/RGP", 256, 96, Launcher},
+        {"hud/Pause", 128, 128, PauseIcon},        {"hud/Fire", 128, 128, FireIcon},
+        {"hud/Grenade", 128, 128, GrenadeIcon},    {"hud/Rocket", 128, 128, RocketIcon},
+        {"hud/Grab", 128, 128, GrabIcon},          {"hud/Crosshair", 128, 128, CrosshairIcon},
+        {"hud/Star", 128, 128, StarIcon},          {"hud/StarSlot", 128, 128, StarSlotIcon},
+        {"hud/Round", 128, 128, RoundIcon},        {"hud/Disc", 128, 128, DiscIcon},
+        {"hud/Panel", 64, 64, PanelIcon, 20},
+    };
+    return all;
+}
+
+}  // namespace
+
+bool MakeUiArt(const std::string& contentRoot, std::vector<std::string>& written, std::string& error) {
+    namespace fs = std::filesystem;
+    for (const Picture& p : Pictures()) {
+        const std::string image = "textures/ui/" + p.name + ".png";
+        const std::string asset = contentRoot + "/assets/ui/" + p.name + ".json";
+        std::error_code ec;
+        fs::create_directories(fs::path(contentRoot + "/" + image).parent_path(), ec);
+        fs::create_directories(fs::path(asset).parent_path(), ec);
+        Canvas canvas(p.w, p.h);
+        p.draw(canvas);
+        if (!canvas.Write(contentRoot + "/" + image)) {
+            error = contentRoot + "/" + image + ": cannot be written";
+            return false;
+        }
+        written.push_back(image);
+        std::ofstream out(asset);
+        out << "{ \"type\": \"Sprite\", \"image\": \"" << image << "\"";
+        if (p.border > 0) out << ", \"border\": [" << p.border << ", " << p.border << ", " << p.border << ", " << p.border << "]";
+        out << " }\n";
+        if (!out) {
+            error = asset + ": cannot be written";
+            return false;
+        }
+        written.push_back("assets/ui/" + p.name + ".json");
+    }
+    return true;
+}
+
+}  // namespace sortie::frontend
