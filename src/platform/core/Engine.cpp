@@ -36,6 +36,7 @@ Engine::Engine(EngineConfig config)
     content_ = std::make_unique<ContentLibrary>(config_.contentRoot.empty() ? ContentLibrary::DefaultRoot()
                                                                             : config_.contentRoot);
     activeScene_ = std::make_unique<Scene>("Untitled");
+    pendingFirstFrame_.reserve(256);  // a wave's worth of new components without growing mid-fight
     persistentScene_ = std::make_unique<Scene>("KeptAcrossLoads", true);
 }
 
@@ -120,13 +121,16 @@ void Engine::PhysicsSteps(double gameDelta) {
 void Engine::RunFirstFrames() {
     // First-frame calls may create components that need one too.
     for (int guard = 0; guard < 64 && !pendingFirstFrame_.empty(); ++guard) {
-        std::vector<Component*> batch;
+        // The two lists trade places, so neither loses the room it has grown.
+        std::vector<Component*>& batch = firstFrameBatch_;
+        batch.clear();
         batch.swap(pendingFirstFrame_);
         for (Component* c : batch)
             if (c) c->pendingStartIndex_ = -1;
         for (Component* c : batch) {
             if (!c || c->started_ || !c->enabledCalled_) continue;
             c->started_ = true;
+            ++componentsStarted_;
             c->OnFirstFrame();
             if (c->enabledCalled_) AddToHookLists(*c);
         }
@@ -263,7 +267,10 @@ void Engine::Activate(GameObject& root) {
 // uses (one per level of nesting, since a callback may activate another
 // object), so showing and hiding a muzzle flash asks the heap for nothing.
 std::vector<GameObject*>& Engine::WalkList(int depth) {
-    while (walkLists_.size() <= static_cast<size_t>(depth)) walkLists_.push_back(std::make_unique<std::vector<GameObject*>>());
+    while (walkLists_.size() <= static_cast<size_t>(depth)) {
+        walkLists_.push_back(std::make_unique<std::vector<GameObject*>>());
+        walkLists_.back()->reserve(256);  // a soldier or a HUD screen at a time, without growing
+    }
     std::vector<GameObject*>& list = *walkLists_[static_cast<size_t>(depth)];
     list.clear();
     return list;
@@ -358,6 +365,7 @@ void Engine::Register(GameObject* o, Scene* scene) {
     o->allIndex_ = static_cast<int32_t>(allObjects_.size());
     allObjects_.push_back(o);
     ++liveObjects_;
+    ++objectsMade_;
     o->scene_ = scene;
 }
 

@@ -90,6 +90,10 @@ public:
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
     size_t ObjectCount() const { return liveObjects_; }
+    // Objects made so far in the session (destroyed ones included).
+    uint64_t ObjectsMade() const { return objectsMade_; }
+    // Components that have had their first frame so far in the session.
+    uint64_t ComponentsStarted() const { return componentsStarted_; }
 
     // --- scenes ---
     // Loads a scene by name at the end of the current frame.
@@ -227,10 +231,13 @@ private:
 
     std::vector<GameObject*> allObjects_;  // owning; null holes until compacted
     size_t liveObjects_ = 0;
+    uint64_t objectsMade_ = 0;
+    uint64_t componentsStarted_ = 0;
     bool objectHoles_ = false;
     std::vector<Component*> hookLists_[4];
     bool hookListDirty_[4] = {};
     std::vector<Component*> pendingFirstFrame_;
+    std::vector<Component*> firstFrameBatch_;
 
     struct PendingDestroy {
         ObjectId id;
