@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/ContentLibrary.h"
@@ -28,10 +30,28 @@ public:
     void OnFrame() override { angle += speed * 0.016f; }
 };
 
+// A soldier-like object: a few parts, and the one an aiming lookup wants
+// (a kind of a kind of health) last, where a damage or aim lookup finds it.
+class Part : public Component {
+    SORTIE_TYPE(Part)
+};
+class Health : public Component {
+    SORTIE_TYPE(Health)
+};
+class CharacterHealth : public Health {
+    SORTIE_TYPE(CharacterHealth)
+};
+class SoldierHealth : public CharacterHealth {
+    SORTIE_TYPE(SoldierHealth)
+};
 
 }  // namespace
 
 SORTIE_REGISTER(Spinner) { t.field("speed", &Spinner::speed); }
+SORTIE_REGISTER(Part) {}
+SORTIE_REGISTER(Health) {}
+SORTIE_REGISTER(CharacterHealth) { t.base<Health>(); }
+SORTIE_REGISTER(SoldierHealth) { t.base<CharacterHealth>(); }
 
 void* operator new(std::size_t n) {
     ++g_allocations;
@@ -126,3 +146,110 @@ static void BM_SpawnTemplateOf1000Objects(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SpawnTemplateOf1000Objects)->Unit(benchmark::kMillisecond);
+
+namespace {
+GameObject* SoldierLikeObject(Engine& engine) {
+    GameObject* o = engine.New("soldier");
+    for (int i = 0; i < 7; ++i) o->Add<Part>();
+    o->Add<SoldierHealth>();
+    return o;
+}
+}  // namespace
+
+// The lookup the kits' aiming and damage code make every frame.
+static void BM_FindByTypeChain(benchmark::State& state) {
+    Engine engine;
+    GameObject* o = SoldierLikeObject(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(o->Find<Health>());
+}
+BENCHMARK(BM_FindByTypeChain);
+
+// Baseline: the same lookup by run-time cast, as it was done before.
+static void BM_FindByRuntimeCast(benchmark::State& state) {
+    Engine engine;
+    GameObject* o = SoldierLikeObject(engine);
+    for (auto _ : state) {
+        Health* found = nullptr;
+        for (const auto& c : o->Components())
+            if (auto* h = dynamic_cast<Health*>(c.get()); h && !c->IsDestroyRequested()) {
+                found = h;
+                break;
+            }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_FindByRuntimeCast);
+
+// A per-frame system visiting the 30 enabled healths among 300 objects...
+static void BM_VisitLiveList(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < 300; ++i) (i % 10 == 0 ? SoldierLikeObject(engine) : engine.New("prop"))->Add<Part>();
+    for (auto _ : state)
+        for (Health* h : engine.Live<Health>()) benchmark::DoNotOptimize(h);
+}
+BENCHMARK(BM_VisitLiveList);
+
+// ...beside the scene scan it replaces.
+static void BM_VisitByScanningTheScene(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < 300; ++i) (i % 10 == 0 ? SoldierLikeObject(engine) : engine.New("prop"))->Add<Part>();
+    for (auto _ : state)
+        for (Health* h : engine.FindAllInScene<Health>()) benchmark::DoNotOptimize(h);
+}
+BENCHMARK(BM_VisitByScanningTheScene);
+
+struct SomeService : EngineService {};
+static void BM_ServiceLookup(benchmark::State& state) {
+    Engine engine;
+    engine.Service<SomeService>();
+    for (auto _ : state) benchmark::DoNotOptimize(&engine.Service<SomeService>());
+}
+BENCHMARK(BM_ServiceLookup);
+
+// Baseline: the service table as a hash of the type, as it was looked up before.
+static void BM_ServiceLookupByTypeHash(benchmark::State& state) {
+    std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services;
+    services[typeid(SomeService)] = std::make_unique<SomeService>();
+    for (auto _ : state) benchmark::DoNotOptimize(services.find(typeid(SomeService))->second.get());
+}
+BENCHMARK(BM_ServiceLookupByTypeHash);
+
+namespace {
+// A weapon's muzzle four levels down a soldier, asked for its world place
+// many times a frame (aim, muzzle flash, sound) while the soldier stands.
+Transform& Muzzle(Engine& engine) {
+    GameObject* o = engine.New("soldier");
+    o->transform().SetPosition({10, 0, 5});
+    for (const char* part : {"hips", "chest", "arm", "rifle", "muzzle"}) {
+        o = engine.New(part, o);
+        o->transform().SetLocalPosition({0.1f, 0.4f, 0.2f});
+        o->transform().SetLocalEulerAngles({0, 15, 5});
+    }
+    return o->transform();
+}
+}  // namespace
+
+static void BM_WorldPlacement_Cached(benchmark::State& state) {
+    Engine engine;
+    Transform& muzzle = Muzzle(engine);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(muzzle.position());
+        benchmark::DoNotOptimize(muzzle.rotation());
+    }
+}
+BENCHMARK(BM_WorldPlacement_Cached);
+
+// Baseline: the parent chain multiplied out on every ask, as before.
+static void BM_WorldPlacement_Rebuilt(benchmark::State& state) {
+    Engine engine;
+    Transform& muzzle = Muzzle(engine);
+    for (auto _ : state) {
+        Mat4 m = muzzle.parent()->LocalMatrix();
+        for (const Transform* p = muzzle.parent()->parent(); p; p = p->parent()) m = p->LocalMatrix() * m;
+        benchmark::DoNotOptimize(Vec3(m * Vec4(muzzle.localPosition(), 1)));
+        Quat q = muzzle.localRotation();
+        for (const Transform* p = muzzle.parent(); p; p = p->parent()) q = p->localRotation() * q;
+        benchmark::DoNotOptimize(glm::normalize(q));
+    }
+}
+BENCHMARK(BM_WorldPlacement_Rebuilt);

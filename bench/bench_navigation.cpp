@@ -9,13 +9,17 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/core/Engine.h"
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshCache.h"
 #include "platform/navigation/NavMeshSource.h"
 #include "platform/navigation/NavigationWorld.h"
 
@@ -241,3 +245,56 @@ static void BM_BareDetourCrowd_100Agents(benchmark::State& state) {
     state.counters["agents"] = static_cast<double>(routes.size());
 }
 BENCHMARK(BM_BareDetourCrowd_100Agents)->Unit(benchmark::kMicrosecond);
+
+// A level's mesh at scene load: a 200 m floor with 150 pieces (16 x 16
+// tiles of ground), built on one thread (the baseline, as every build was
+// made before), on several, and taken from the cache an unchanged level has.
+static void BM_LevelMesh200m_Build(benchmark::State& state) {
+    const nav::Geometry geometry = GeometryOf(Yard(200, 150));
+    nav::TiledMeshBuilder builder;
+    builder.SetBuildThreads(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::string error;
+        if (!builder.Build(geometry, NavMeshBuildSettings{}, {}, &error)) state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(builder.mesh());
+    }
+    state.counters["tiles"] = builder.builtTileCount();
+}
+BENCHMARK(BM_LevelMesh200m_Build)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The next launch: a fresh session whose cache folder holds the level's tiles.
+static void BM_LevelMesh200m_FromDiskCache(benchmark::State& state) {
+    const nav::Geometry geometry = GeometryOf(Yard(200, 150));
+    const std::string folder = std::filesystem::temp_directory_path() / ("sortie-bench-navcache-" + std::to_string(::getpid()));
+    {
+        nav::MeshCache cache(folder);
+        nav::TiledMeshBuilder builder;
+        builder.SetCache(&cache);
+        builder.Build(geometry, NavMeshBuildSettings{}, {}, nullptr);
+    }
+    for (auto _ : state) {
+        nav::MeshCache cache(folder);
+        nav::TiledMeshBuilder builder;
+        builder.SetCache(&cache);
+        builder.Build(geometry, NavMeshBuildSettings{}, {}, nullptr);
+        if (!builder.lastBuildFromCache()) state.SkipWithError("the cache was not used");
+        benchmark::DoNotOptimize(builder.mesh());
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_LevelMesh200m_FromDiskCache)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A restart within the session: the tiles are still in memory.
+static void BM_LevelMesh200m_FromSessionCache(benchmark::State& state) {
+    const nav::Geometry geometry = GeometryOf(Yard(200, 150));
+    nav::MeshCache cache;
+    nav::TiledMeshBuilder builder;
+    builder.SetCache(&cache);
+    builder.Build(geometry, NavMeshBuildSettings{}, {}, nullptr);
+    for (auto _ : state) {
+        builder.Build(geometry, NavMeshBuildSettings{}, {}, nullptr);
+        if (!builder.lastBuildFromCache()) state.SkipWithError("the cache was not used");
+        benchmark::DoNotOptimize(builder.mesh());
+    }
+}
+BENCHMARK(BM_LevelMesh200m_FromSessionCache)->Unit(benchmark::kMillisecond)->UseRealTime();

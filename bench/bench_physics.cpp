@@ -215,3 +215,117 @@ void BM_Step_BareBullet(benchmark::State& state) {
 BENCHMARK(BM_Step_BareBullet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ------------------------------------------------------------------ aiming past oneself
+
+namespace {
+// A soldier at the yard's edge (a body box and a rifle sticking out ahead
+// of it) aiming along a row of crates.
+struct Aim {
+    Yard yard;
+    GameObject* soldier = nullptr;
+    Aim() {
+        soldier = yard.engine.New("soldier");
+        soldier->SetActive(false);
+        soldier->transform().SetPosition({-2, 0.5f, 0});
+        soldier->Add<BoxCollider>()->size = {0.6f, 1.8f, 0.6f};
+        GameObject* rifle = yard.engine.New("rifle", soldier);
+        rifle->transform().SetPosition({-1.2f, 0.5f, 0});
+        rifle->Add<BoxCollider>()->size = {1, 0.1f, 0.1f};
+        soldier->SetActive(true);
+        yard.world.SyncTransforms();
+    }
+};
+}  // namespace
+
+// The nearest hit past the shooter's own colliders, filtered inside the query...
+void BM_AimPastOwnBody_Closest(benchmark::State& state) {
+    Aim aim;
+    size_t i = 0;
+    for (auto _ : state) {
+        const float z = static_cast<float>(i++ % 32) * kSpacing;
+        auto hit = aim.yard.world.Raycast({-2, 0.5f, z}, {1, 0, 0}, 100, kAllLayers, QueryTriggers::Ignore,
+                                          QueryIgnore{aim.soldier, nullptr});
+        benchmark::DoNotOptimize(hit);
+    }
+}
+BENCHMARK(BM_AimPastOwnBody_Closest);
+
+// ...beside the way it was answered before: every hit, then the first not its own.
+void BM_AimPastOwnBody_FirstOfAll(benchmark::State& state) {
+    Aim aim;
+    size_t i = 0;
+    for (auto _ : state) {
+        const float z = static_cast<float>(i++ % 32) * kSpacing;
+        std::optional<RaycastHit> found;
+        for (RaycastHit& h : aim.yard.world.RaycastAll({-2, 0.5f, z}, {1, 0, 0}, 100)) {
+            if (h.gameObject->transform().IsChildOf(&aim.soldier->transform())) continue;
+            found = h;
+            break;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_AimPastOwnBody_FirstOfAll);
+
+// ------------------------------------------------------------------ colliders moved by agents
+
+// 30 soldiers' colliders without a body, nested two deep as in a soldier
+// template, moved by code every step among 30 resting crates...
+void BM_MoveAgentColliders_PhysicsWorld(benchmark::State& state) {
+    Yard yard;
+    std::vector<Transform*> movers;
+    for (int i = 0; i < 30; ++i) {
+        GameObject* root = yard.engine.New("soldier");
+        GameObject* hips = yard.engine.New("hips", root);
+        GameObject* chest = yard.engine.New("chest", hips);
+        chest->Add<CapsuleCollider>();
+        root->transform().SetPosition({static_cast<float>(i) * 2, 1, 70});
+        movers.push_back(&root->transform());
+    }
+    for (int i = 0; i < 30; ++i) {
+        GameObject* o = yard.engine.New("resting");
+        o->transform().SetPosition({static_cast<float>(i) * 2, 0.5f, 75});
+        o->Add<RigidBody>();
+        o->Add<BoxCollider>();
+    }
+    for (int i = 0; i < 200; ++i) yard.engine.Step(0.02);  // the crates settle and sleep
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.02f;
+        for (size_t i = 0; i < movers.size(); ++i)
+            movers[i]->SetPosition({static_cast<float>(i) * 2 + std::sin(t), 1, 70});
+        yard.world.SyncTransforms();
+    }
+}
+BENCHMARK(BM_MoveAgentColliders_PhysicsWorld)->Unit(benchmark::kMicrosecond);
+
+// ...beside Bullet moving 30 static objects alone (the floor of that cost).
+void BM_MoveAgentColliders_BareBullet(benchmark::State& state) {
+    btDbvtBroadphase broadphase;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    btCapsuleShape capsule(0.5f, 1);
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (int i = 0; i < 30; ++i) {
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(&capsule);
+        world.addCollisionObject(o.get());
+        objects.push_back(std::move(o));
+    }
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.02f;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            btTransform pose;
+            pose.setIdentity();
+            pose.setOrigin(btVector3(static_cast<float>(i) * 2 + std::sin(t), 1, 70));
+            objects[i]->setWorldTransform(pose);
+            world.updateSingleAabb(objects[i].get());
+        }
+    }
+    for (auto& o : objects) world.removeCollisionObject(o.get());
+}
+BENCHMARK(BM_MoveAgentColliders_BareBullet)->Unit(benchmark::kMicrosecond);

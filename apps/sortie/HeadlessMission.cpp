@@ -56,6 +56,7 @@ int RunHeadlessMission(const HeadlessMissionOptions& given) {
         config.seed = o.seed;
         config.contentRoot = o.content;
         Engine engine(config);
+        engine.SetCacheFolder(DefaultCacheFolder());
 
         MissionRunSettings settings;
         settings.campaign = o.campaign;

@@ -392,6 +392,7 @@ int Play(const Options& given) {
     Engine engine(config);
     std::unique_ptr<ReplayRecorder> recorder;
     if (!o.record.empty()) recorder = std::make_unique<ReplayRecorder>(RecordingHeader(o));
+    engine.SetCacheFolder(DefaultCacheFolder());
     std::unique_ptr<frontend::Frontend> window;
     if (WantsMission(o)) {
         frontend::Frontend* opened = nullptr;

@@ -183,6 +183,12 @@ int Frontend::Run() {
         if (!going || last) break;
         if (options_.seconds >= 0 && engine_.clock().time >= options_.seconds) break;
     }
+    if (options_.printFrameRate) {
+        const FrameTimes::Summary run = frameTimes_.WholeRun();
+        std::printf("whole run: %zu frames, p50 %.1f ms, p99 %.1f ms, worst %.1f ms\n", run.frames, 1000 * run.p50,
+                    1000 * run.p99, 1000 * run.worst);
+        std::fflush(stdout);
+    }
     return 0;
 }
 
@@ -195,15 +201,18 @@ void Frontend::ReportFrameRate(double now) {
     sum_.drawing += last_.drawing;
     sum_.present += last_.present;
     sum_.total += last_.total;
+    frameTimes_.Add(last_.total);
     ++framesCounted_;
     if (now - countingSince_ < 1.0) return;
     const double n = framesCounted_;
     const double total = std::max(sum_.total, 1e-9);
+    const FrameTimes::Summary second = frameTimes_.TakeSecond();
     std::printf("%.1f fps at %dx%d: %.1f ms a frame, game logic %.1f ms (%.0f%%), drawing %.1f ms (%.0f%%), "
-                "showing %.1f ms (%.0f%%)\n",
+                "showing %.1f ms (%.0f%%); frames p50 %.1f ms, p99 %.1f ms, worst %.1f ms\n",
                 n / (now - countingSince_), window_->pixelWidth(), window_->pixelHeight(), 1000 * sum_.total / n,
                 1000 * sum_.logic / n, 100 * sum_.logic / total, 1000 * sum_.drawing / n, 100 * sum_.drawing / total,
-                1000 * sum_.present / n, 100 * sum_.present / total);
+                1000 * sum_.present / n, 100 * sum_.present / total, 1000 * second.p50, 1000 * second.p99,
+                1000 * second.worst);
     std::fflush(stdout);
     sum_ = {};
     framesCounted_ = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/FrameTimes.h"
 #include "frontend/ControlSettings.h"
 
 namespace sortie {
@@ -108,6 +109,7 @@ private:
     std::string screenshotError_;
     Timing last_;
     Timing sum_;
+    FrameTimes frameTimes_;
     int framesCounted_ = 0;
     double countingSince_ = -1;
 };

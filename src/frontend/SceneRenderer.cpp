@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "frontend/Frustum.h"
 #include "frontend/Shapes.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
@@ -181,6 +182,15 @@ SceneRenderer::GpuMesh SceneRenderer::Upload(const ShapeMesh& shape) {
     glDisableVertexAttribArray(2);
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(shape.indices.size());
+    if (!shape.positions.empty()) {
+        Vec3 lo = shape.positions.front(), hi = lo;
+        for (const Vec3& p : shape.positions) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        m.boundsCenter = (lo + hi) * 0.5f;
+        for (const Vec3& p : shape.positions) m.boundsRadius = std::max(m.boundsRadius, glm::length(p - m.boundsCenter));
+    }
     return m;
 }
 
@@ -298,11 +308,18 @@ void SceneRenderer::DrawCamera(const Camera& camera, const RenderWorld& world) {
 
     opaque_.clear();
     transparent_.clear();
+    const Frustum view(camera.viewProjectionMatrix());
     for (const Renderer* r : world.Renderers()) {
         Mat4 shape;
         const GpuMesh* mesh = MeshFor(*r, shape);
         if (!mesh || mesh->indexCount == 0) continue;
         const Mat4 model = r->transform().LocalToWorld() * shape;
+        // Out of this camera's view: not drawn (the sphere is the mesh's, stretched as far as the shape is).
+        const float stretch = std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])), glm::length(Vec3(model[2]))});
+        if (!view.MayShow(Vec3(model * Vec4(mesh->boundsCenter, 1)), mesh->boundsRadius * stretch)) {
+            ++counts_.culled;
+            continue;
+        }
         const Color color = r->drawColor();
         const float distance = math::Distance(Vec3(model[3]), eye);
         (color.a < 0.999f ? transparent_ : opaque_).push_back({r, mesh, model, color, distance});

@@ -45,6 +45,7 @@ public:
         int shapes = 0;     // renderers drawn, summed over cameras
         int lines = 0;
         int triangles = 0;
+        int culled = 0;     // renderers passed over as out of a camera's view
     };
     const Counts& lastCounts() const { return counts_; }
 
@@ -52,6 +53,8 @@ private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        Vec3 boundsCenter{0};  // a sphere around the mesh's vertices, in its own space
+        float boundsRadius = 0;
     };
     struct Uniforms {
         GLint model, viewProj, normalMatrix, color, cameraPos, lightDir, lightColor, ambient, lit, fog, fogColor,

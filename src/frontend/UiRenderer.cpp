@@ -450,7 +450,7 @@ void UiRenderer::DrawTouchControls(Engine& engine) {
 }
 
 void UiRenderer::DrawMinimaps(Engine& engine) {
-    for (const Minimap* map : engine.FindAllInScene<Minimap>()) {
+    for (const Minimap* map : engine.Live<Minimap>()) {
         if (!map->enabled()) continue;
         // A canvas group above the map fades (or hides) its icons with it.
         const float alpha = CanvasGroup::AlphaOf(map->gameObject());
@@ -476,7 +476,7 @@ void UiRenderer::DrawMinimaps(Engine& engine) {
 }
 
 void UiRenderer::DrawIndicators(Engine& engine) {
-    for (const OffScreenIndicators* ind : engine.FindAllInScene<OffScreenIndicators>()) {
+    for (const OffScreenIndicators* ind : engine.Live<OffScreenIndicators>()) {
         if (!ind->enabled()) continue;
         const float size = 34 * unit_;
         for (const IndicatorMark& m : ind->Marks()) {

@@ -397,9 +397,15 @@ void MissionAutoPlayer::HandOverTheControls() {
 
 std::vector<GameObject*> MissionAutoPlayer::LivingEnemies() {
     std::vector<GameObject*> living;
+    LivingEnemiesInto(living);
+    return living;
+}
+
+void MissionAutoPlayer::LivingEnemiesInto(std::vector<GameObject*>& living) {
+    living.clear();
     InGameController* controller = InGameController::Instance();
     _LevelManager* level = controller ? controller->_levelManager.get() : nullptr;
-    if (!level) return living;
+    if (!level) return;
     for (const Ref<GameObject>& group : level->currentLevel.Enemies) {
         if (!group || !group->activeInHierarchy()) continue;
         for (Transform* child : group->transform().children()) {
@@ -407,14 +413,14 @@ std::vector<GameObject*> MissionAutoPlayer::LivingEnemies() {
             if (enemy.activeInHierarchy() && IsLivingEnemy(enemy)) living.push_back(&enemy);
         }
     }
-    return living;
 }
 
 GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
     const Vec3 here = transform().position();
     GameObject* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (GameObject* enemy : LivingEnemies()) {
+    LivingEnemiesInto(living_);
+    for (GameObject* enemy : living_) {
         const float d = glm::distance(here, enemy->transform().position());
         if (d < best) {
             best = d;
@@ -447,10 +453,8 @@ void MissionAutoPlayer::OnFrame() {
 
 // The middle of what can be hit of the enemy: its first solid collider.
 Vec3 MissionAutoPlayer::AimPoint(GameObject& enemy) const {
-    std::vector<Collider*> colliders;
-    enemy.FindAllInChildren<Collider>(colliders);
-    for (Collider* c : colliders)
-        if (!c->isTrigger && c->isInWorld()) return c->bounds().center();
+    if (const Collider* c = enemy.FindInChildrenWhere<Collider>([](const Collider& c) { return !c.isTrigger && c.isInWorld(); }))
+        return c->bounds().center();
     return enemy.transform().position() + Vec3(0, 1, 0);
 }
 

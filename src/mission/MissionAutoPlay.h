@@ -97,6 +97,8 @@ public:
     GameObject* target() const { return target_.get(); }
     // Every enemy of the level's released waves it would still fight.
     static std::vector<GameObject*> LivingEnemies();
+    // The same, into a list the caller keeps (emptied first).
+    static void LivingEnemiesInto(std::vector<GameObject*>& living);
 
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -122,6 +124,7 @@ private:
     double sideStepUntil_ = 0;
     float sideStep_ = 1;
     int sideSteps_ = 0;
+    mutable std::vector<GameObject*> living_;  // kept between frames: a frame allocates nothing
 };
 
 }  // namespace sortie

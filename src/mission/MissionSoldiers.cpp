@@ -39,22 +39,23 @@ bool IsLivingSoldier(GameObject& enemy) {
 }
 
 bool VisibleBodyPart(GameObject& soldier, Vec3 eye, Vec3& out) {
-    std::vector<Collider*> colliders;
-    soldier.FindAllInChildren<Collider>(colliders);
     float best = -1;
     bool seen = false;
     out = soldier.transform().position() + Vec3(0, 1.1f, 0);
-    for (Collider* c : colliders) {
-        if (c->isTrigger || !c->isInWorld() || c->gameObject().layer != kBodyPartLayer) continue;
-        MissionBodyPart* part = FindOn<MissionBodyPart>(c->gameObject());
-        if (!part || part->DamageMultiplier() <= best) continue;
-        const Vec3 centre = c->bounds().center();
+    // Walks the parts in place (the predicate never stops the walk): the
+    // automatic player asks this every frame, and a frame allocates nothing.
+    soldier.FindInChildrenWhere<Collider>([&](Collider& c) {
+        if (c.isTrigger || !c.isInWorld() || c.gameObject().layer != kBodyPartLayer) return false;
+        MissionBodyPart* part = FindOn<MissionBodyPart>(c.gameObject());
+        if (!part || part->DamageMultiplier() <= best) return false;
+        const Vec3 centre = c.bounds().center();
         auto hit = Physics::Linecast(eye, centre);
-        if (hit && hit->collider.get() != c) continue;
+        if (hit && hit->collider.get() != &c) return false;
         best = part->DamageMultiplier();
         out = centre;
         seen = true;
-    }
+        return false;
+    });
     return seen;
 }
 

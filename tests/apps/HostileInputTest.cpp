@@ -39,8 +39,15 @@ std::string Quote(const std::string& s) {
 // Runs the program from `cwd` with `args` (already quoted), after `setup`
 // shell commands; a run longer than two minutes counts as hung.
 ProgramRun Sortie(const std::string& args, const std::string& cwd = "/", const std::string& setup = "") {
-    const std::string command = "cd " + Quote(cwd) + " && " + setup + " exec timeout -s KILL 120 " + Quote(kSortie) +
-                                " " + args + " 2>&1";
+    // Each run has a home of its own: nothing is written into the user's
+    // folders, and runs side by side never share a profile (a second copy on
+    // one profile is refused, which would fail a case by chance).
+    TempDir home("sortie-home");
+    std::string env;
+    for (const char* kind : {"DATA", "STATE", "CACHE", "CONFIG"})
+        env += std::string("export XDG_") + kind + "_HOME=" + Quote(home.Path() + "/" + kind) + "; ";
+    const std::string command = "cd " + Quote(cwd) + " && " + env + setup + " exec timeout -s KILL 120 " +
+                                Quote(kSortie) + " " + args + " 2>&1";
     ProgramRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;

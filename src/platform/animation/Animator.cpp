@@ -54,6 +54,13 @@ void Animator::Rebind() {
         valueIndex_.emplace(v.name, values_.size());
         values_.push_back(v);
     }
+    // Every clip's bones are found now, so the first play of a clip in the
+    // middle of a fight allocates nothing.
+    for (const AnimatorState& state : bound_->states) {
+        if (state.motion) TrackBones(*state.motion);
+        for (const BlendMotion& m : state.blend)
+            if (m.motion) TrackBones(*m.motion);
+    }
     Enter(bound_->DefaultStateIndex());
 }
 
@@ -342,7 +349,16 @@ void Animator::FireEvents(double before, double after) {
 
 void Animator::CallEvent(const AnimationEvent& e) {
     ++eventsFired_;
-    std::vector<Component*> receivers;
+    // The kept list serves the outermost event; one raised from inside a
+    // receiver gets its own, so the walk below is never emptied under it.
+    std::vector<Component*> nested;
+    std::vector<Component*>& receivers = eventDepth_ == 0 ? receiversScratch_ : nested;
+    receivers.clear();
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(eventDepth_);
     for (const auto& c : gameObject().Components())
         if (c.get() != this && c->enabled() && !c->IsDestroyRequested() && c->Type() && c->Type()->FindMethod(e.function))
             receivers.push_back(c.get());

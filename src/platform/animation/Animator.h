@@ -113,6 +113,8 @@ private:
     std::vector<std::pair<std::string, Ref<GameObject>>> bones_;
     std::vector<BoneSample> samples_;
     std::vector<std::pair<const AnimationClip*, std::vector<int>>> clipBones_;
+    std::vector<Component*> receiversScratch_;  // the outermost clip event's receivers, kept between frames
+    int eventDepth_ = 0;
     int fadeFrom_ = -1;
     double fadeFromTime_ = 0;
     double fadeElapsed_ = 0;

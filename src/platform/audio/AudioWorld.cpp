@@ -35,7 +35,8 @@ AudioListener* AudioWorld::Listener() const { return listeners_.empty() ? nullpt
 
 void AudioWorld::FrameUpdate(double) {
     const double now = Now();
-    std::vector<AudioVoiceUpdate> updates;
+    std::vector<AudioVoiceUpdate>& updates = updates_;  // kept: a steady frame allocates nothing
+    updates.clear();
     // Destroy is deferred to the end of the frame, so the list holds still.
     for (AudioSource* s : sources_) {
         s->Refresh(now);

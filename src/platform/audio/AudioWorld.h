@@ -51,6 +51,7 @@ private:
     bool paused_ = false;
     float masterVolume_ = 1;
     uint64_t lastVoice_ = 0;
+    std::vector<AudioVoiceUpdate> updates_;
 };
 
 }  // namespace sortie

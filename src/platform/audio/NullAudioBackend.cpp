@@ -40,10 +40,9 @@ void NullAudioBackend::Update(const AudioListenerState& listener, const std::vec
     listener_ = listener;
     lastUpdate_ = voices;
     // Voices missing from the update reached their end.
-    std::map<uint64_t, AudioEvent> live;
-    for (const AudioVoiceUpdate& v : voices)
-        if (auto it = started_.find(v.id); it != started_.end()) live.insert(*it);
-    started_.swap(live);
+    std::erase_if(started_, [&voices](const auto& entry) {
+        return std::none_of(voices.begin(), voices.end(), [&](const AudioVoiceUpdate& v) { return v.id == entry.first; });
+    });
 }
 
 std::vector<AudioEvent> NullAudioBackend::EventsOf(AudioEvent::Kind kind, const AudioClip* clip) const {

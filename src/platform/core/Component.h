@@ -28,6 +28,9 @@ public:
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
     const TypeInfo* Type() const { return type_; }
+    // What lookups take this component for: its reflected type, or the
+    // nearest reflected base of a class made only in code.
+    const TypeInfo* Identity() const { return identity_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool on);
@@ -84,6 +87,8 @@ public:
         kHookPhysicsStep = 2,
         kHookAfterFrame = 4,
         kHookGui = 8,
+        // Overrides a collision or trigger call: only such components hear contacts.
+        kHookContacts = 16,
     };
     uint32_t Hooks() const { return hooks_; }
 
@@ -99,7 +104,9 @@ private:
 
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    const TypeInfo* identity_ = nullptr;
     uint32_t hooks_ = 0;
+    bool inLiveLists_ = false;  // listed in the engine's live lists of its types
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
@@ -119,6 +126,15 @@ constexpr uint32_t HooksOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) h |= Component::kHookPhysicsStep;
     if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) h |= Component::kHookAfterFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnGui), void (Component::*)()>) h |= Component::kHookGui;
+    using CollisionCall = void (Component::*)(const Collision&);
+    using TriggerCall = void (Component::*)(Collider&);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionCall> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), CollisionCall> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), CollisionCall> ||
+                  !std::is_same_v<decltype(&T::OnTriggerEnter), TriggerCall> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), TriggerCall> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), TriggerCall>)
+        h |= Component::kHookContacts;
     return h;
 }
 

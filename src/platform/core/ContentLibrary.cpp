@@ -317,6 +317,8 @@ std::vector<std::string> CheckContent(const std::string& root) {
             // Other JSON (settings, catalogue data read by game code) is checked by whoever reads it.
         }
     }
+    // Find and the live lists trust each type's registered bases.
+    for (const std::string& e : TypeRegistry::Instance().ChainMismatches()) errors.push_back("types: " + e);
     return errors;
 }
 

@@ -1,6 +1,8 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 
 #include "platform/core/Application.h"
 #include "platform/core/ContentLibrary.h"
@@ -16,6 +18,13 @@ constexpr uint32_t kHookBits[4] = {Component::kHookFrame, Component::kHookPhysic
                                    Component::kHookGui};
 }  // namespace
 
+std::string DefaultCacheFolder() {
+    // Relative values are invalid for the XDG variables and are ignored.
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/sortie";
+    if (const char* home = std::getenv("HOME"); home && home[0] != '\0') return std::string(home) + "/.cache/sortie";
+    return {};
+}
+
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)), random_(config_.seed), routines_(clock_) {
     SessionStatics::ResetAll();
@@ -27,6 +36,7 @@ Engine::Engine(EngineConfig config)
     content_ = std::make_unique<ContentLibrary>(config_.contentRoot.empty() ? ContentLibrary::DefaultRoot()
                                                                             : config_.contentRoot);
     activeScene_ = std::make_unique<Scene>("Untitled");
+    pendingFirstFrame_.reserve(256);  // a wave's worth of new components without growing mid-fight
     persistentScene_ = std::make_unique<Scene>("KeptAcrossLoads", true);
 }
 
@@ -37,6 +47,8 @@ Engine::~Engine() {
     for (GameObject* o : allObjects_) delete o;
     allObjects_.clear();
     // Services go after every object, so components can unregister from them.
+    live_.clear();
+    serviceSlots_.clear();
     serviceOrder_.clear();
     services_.clear();
     content_.reset();
@@ -109,13 +121,16 @@ void Engine::PhysicsSteps(double gameDelta) {
 void Engine::RunFirstFrames() {
     // First-frame calls may create components that need one too.
     for (int guard = 0; guard < 64 && !pendingFirstFrame_.empty(); ++guard) {
-        std::vector<Component*> batch;
+        // The two lists trade places, so neither loses the room it has grown.
+        std::vector<Component*>& batch = firstFrameBatch_;
+        batch.clear();
         batch.swap(pendingFirstFrame_);
         for (Component* c : batch)
             if (c) c->pendingStartIndex_ = -1;
         for (Component* c : batch) {
             if (!c || c->started_ || !c->enabledCalled_) continue;
             c->started_ = true;
+            ++componentsStarted_;
             c->OnFirstFrame();
             if (c->enabledCalled_) AddToHookLists(*c);
         }
@@ -181,6 +196,7 @@ void Engine::EnableComponent(Component& c) {
     c.enabledCalled_ = true;
     c.OnEnabled();
     if (!c.enabledCalled_) return;  // disabled itself while being enabled
+    AddToLiveLists(c);
     if (c.started_) {
         AddToHookLists(c);
     } else if (c.pendingStartIndex_ < 0) {
@@ -193,24 +209,96 @@ void Engine::DisableComponent(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
     RemoveFromHookLists(c);
+    RemoveFromLiveLists(c);
     c.OnDisabled();
 }
 
-void Engine::Activate(GameObject& root) { ActivateAll({&root}); }
+// ------------------------------------------------------------------ live lists
 
-void Engine::ActivateAll(const std::vector<GameObject*>& roots) {
+const std::vector<Component*>& Engine::LiveOf(const TypeInfo& type) {
+    if (live_.size() <= type.index) live_.resize(std::max<size_t>(type.index + 1, TypeRegistry::Instance().Count()));
+    if (!live_[type.index]) live_[type.index] = std::make_unique<LiveSet>();
+    LiveSet& set = *live_[type.index];
+    if (!set.kept) {
+        // From now on enabling and disabling keep this list; start it with
+        // what is enabled already, in creation order.
+        set.kept = true;
+        for (GameObject* o : allObjects_) {
+            if (!o) continue;
+            for (const auto& c : o->components_)
+                if (c->enabledCalled_ && c->identity_ && c->identity_->Is(&type)) {
+                    set.items.push_back(c.get());
+                    c->inLiveLists_ = true;
+                }
+        }
+    }
+    return set.items;
+}
+
+void Engine::AddToLiveLists(Component& c) {
+    const TypeInfo* id = c.identity_;
+    if (!id || live_.empty()) return;
+    for (int d = 0; d <= id->depth; ++d) {
+        const uint32_t index = id->chain[static_cast<size_t>(d)]->index;
+        if (index >= live_.size() || !live_[index]) continue;
+        live_[index]->items.push_back(&c);
+        c.inLiveLists_ = true;
+    }
+}
+
+void Engine::RemoveFromLiveLists(Component& c) {
+    if (!c.inLiveLists_) return;
+    c.inLiveLists_ = false;
+    const TypeInfo* id = c.identity_;
+    for (int d = 0; d <= id->depth; ++d) {
+        const uint32_t index = id->chain[static_cast<size_t>(d)]->index;
+        if (index >= live_.size() || !live_[index]) continue;
+        std::vector<Component*>& items = live_[index]->items;
+        if (auto it = std::find(items.begin(), items.end(), &c); it != items.end()) items.erase(it);
+    }
+}
+
+void Engine::Activate(GameObject& root) {
+    GameObject* one[1] = {&root};
+    ActivateAll(std::span<GameObject* const>(one));
+}
+
+// Lists for the objects one activation or deactivation walks, kept between
+// uses (one per level of nesting, since a callback may activate another
+// object), so showing and hiding a muzzle flash asks the heap for nothing.
+std::vector<GameObject*>& Engine::WalkList(int depth) {
+    while (walkLists_.size() <= static_cast<size_t>(depth)) {
+        walkLists_.push_back(std::make_unique<std::vector<GameObject*>>());
+        walkLists_.back()->reserve(256);  // a soldier or a HUD screen at a time, without growing
+    }
+    std::vector<GameObject*>& list = *walkLists_[static_cast<size_t>(depth)];
+    list.clear();
+    return list;
+}
+
+void Engine::MarkNewlyActive(GameObject& o, std::vector<GameObject*>& order) {
+    if (!o.activeSelf_ || o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = true;
+    order.push_back(&o);
+    for (Transform* t : o.transform_.children()) MarkNewlyActive(t->gameObject(), order);
+}
+
+void Engine::MarkNewlyInactive(GameObject& o, std::vector<GameObject*>& order) {
+    if (!o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = false;
+    order.push_back(&o);
+    for (Transform* t : o.transform_.children()) MarkNewlyInactive(t->gameObject(), order);
+}
+
+void Engine::ActivateAll(std::span<GameObject* const> roots) {
     // Mark every newly active object first, across all roots of a load, so
     // that components created now see the whole load as active (a scene
     // singleton's search for itself finds objects further down the file).
-    std::vector<GameObject*> order;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        if (!o.activeSelf_ || o.activeInHierarchy_) return;
-        o.activeInHierarchy_ = true;
-        order.push_back(&o);
-        for (Transform* t : o.transform_.children()) mark(t->gameObject());
-    };
-    for (GameObject* r : roots) mark(*r);
-    for (GameObject* o : order) {
+    WalkDepth depth(walkDepth_);
+    std::vector<GameObject*>& order = WalkList(depth.level);
+    for (GameObject* r : roots) MarkNewlyActive(*r, order);
+    for (size_t k = 0; k < order.size(); ++k) {
+        GameObject* o = order[k];
         o->everActive_ = true;
         // Components added by a callback are handled by Attach itself.
         for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -224,15 +312,11 @@ void Engine::ActivateAll(const std::vector<GameObject*>& roots) {
 }
 
 void Engine::Deactivate(GameObject& root) {
-    std::vector<GameObject*> order;
-    std::function<void(GameObject&)> mark = [&](GameObject& o) {
-        if (!o.activeInHierarchy_) return;
-        o.activeInHierarchy_ = false;
-        order.push_back(&o);
-        for (Transform* t : o.transform_.children()) mark(t->gameObject());
-    };
-    mark(root);
-    for (GameObject* o : order) {
+    WalkDepth depth(walkDepth_);
+    std::vector<GameObject*>& order = WalkList(depth.level);
+    MarkNewlyInactive(root, order);
+    for (size_t k = 0; k < order.size(); ++k) {
+        GameObject* o = order[k];
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             DisableComponent(*c);
@@ -263,6 +347,7 @@ Component* Engine::AttachComponent(GameObject& o, std::unique_ptr<Component> c, 
     Component* raw = c.get();
     raw->owner_ = &o;
     raw->type_ = type;
+    if (!raw->identity_) raw->identity_ = type;
     raw->hooks_ = hooks;
     o.components_.push_back(std::move(c));
     if (!o.building_ && o.activeInHierarchy_) {
@@ -280,6 +365,7 @@ void Engine::Register(GameObject* o, Scene* scene) {
     o->allIndex_ = static_cast<int32_t>(allObjects_.size());
     allObjects_.push_back(o);
     ++liveObjects_;
+    ++objectsMade_;
     o->scene_ = scene;
 }
 
@@ -337,12 +423,14 @@ void Engine::DiscardBuild(const std::vector<GameObject*>& built) {
         if (Transform* p = o->transform_.parent_) std::erase(p->children_, &o->transform_);
         for (Transform* c : o->transform_.children_) c->parent_ = nullptr;
         o->transform_.children_.clear();
+        Transform::HierarchyChanged();
         Unregister(o);
         delete o;
     }
 }
 
 void Engine::OnParentChanged(GameObject& o) {
+    ++hierarchyVersion_;
     Transform* p = o.transform_.parent();
     SetScene(o, p ? p->gameObject().scene_ : (o.scene_ && !o.scene_->persistent() ? o.scene_ : activeScene_.get()));
     if (o.building_) return;
@@ -431,6 +519,7 @@ void Engine::DestroyComponentNow(Component* c) {
         c->OnDestroyed();
     }
     RemoveFromHookLists(*c);
+    RemoveFromLiveLists(*c);
     if (c->pendingStartIndex_ >= 0 && static_cast<size_t>(c->pendingStartIndex_) < pendingFirstFrame_.size() &&
         pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] == c)
         pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] = nullptr;
@@ -469,10 +558,12 @@ void Engine::DestroyNow(GameObject* root) {
     }
     if (Transform* p = root->transform_.parent_) std::erase(p->children_, &root->transform_);
     root->transform_.parent_ = nullptr;
+    Transform::HierarchyChanged();
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         GameObject* o = *it;
         for (auto& c : o->components_) {
             RemoveFromHookLists(*c);
+            RemoveFromLiveLists(*c);
             routines_.StopAll(c.get());
             if (c->pendingStartIndex_ >= 0 && static_cast<size_t>(c->pendingStartIndex_) < pendingFirstFrame_.size() &&
                 pendingFirstFrame_[static_cast<size_t>(c->pendingStartIndex_)] == c.get())
@@ -501,6 +592,16 @@ void Engine::DestroyAll(bool keepPersistent) {
 EngineService* Engine::ServiceAt(std::type_index type) const {
     auto it = services_.find(type);
     return it == services_.end() ? nullptr : it->second.get();
+}
+
+size_t Engine::NextServiceSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
+
+void Engine::RememberServiceSlot(size_t slot, EngineService* service) const {
+    if (serviceSlots_.size() <= slot) serviceSlots_.resize(slot + 1, nullptr);
+    serviceSlots_[slot] = service;
 }
 
 EngineService* Engine::AddService(std::type_index type, std::unique_ptr<EngineService> service) {

@@ -5,6 +5,7 @@
 // session-static value is reset), so each test starts like a new program.
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -30,6 +31,9 @@ struct EngineConfig {
     int maxPhysicsStepsPerFrame = 8;
 };
 
+// $XDG_CACHE_HOME/sortie, else ~/.cache/sortie; empty when neither is known.
+std::string DefaultCacheFolder();
+
 class Engine {
 public:
     explicit Engine(EngineConfig config = {});
@@ -50,6 +54,11 @@ public:
     RoutineScheduler& routines() { return routines_; }
     ContentLibrary& content() { return *content_; }
     const EngineConfig& config() const { return config_; }
+    // Where work that only depends on content is kept between launches (built
+    // navigation meshes); empty (the default) keeps nothing on disk. Set it
+    // before the first scene loads; DefaultCacheFolder() is the user's.
+    void SetCacheFolder(std::string folder) { cacheFolder_ = std::move(folder); }
+    const std::string& cacheFolder() const { return cacheFolder_; }
 
     // --- objects ---
     // A new empty, active object in the active scene (or under `parent`).
@@ -81,6 +90,10 @@ public:
     GameObject* FindWithTag(std::string_view tag) const;
     std::vector<GameObject*> FindAllWithTag(std::string_view tag) const;
     size_t ObjectCount() const { return liveObjects_; }
+    // Objects made so far in the session (destroyed ones included).
+    uint64_t ObjectsMade() const { return objectsMade_; }
+    // Components that have had their first frame so far in the session.
+    uint64_t ComponentsStarted() const { return componentsStarted_; }
 
     // --- scenes ---
     // Loads a scene by name at the end of the current frame.
@@ -93,6 +106,39 @@ public:
     const std::string& ActiveSceneName() const;
     Scene& ActiveScene() { return *activeScene_; }
     Scene& PersistentScene() { return *persistentScene_; }
+
+    // --- live components ---
+    // The enabled components of type T (and of its reflected subtypes) on
+    // active objects, in the order they were enabled. Kept up to date as
+    // components are enabled and disabled, so a system that visits them every
+    // frame (minimaps, indicators) scans nothing. The first call for a type
+    // starts keeping its list. Enabling or disabling a T while walking the
+    // list is allowed: the walk reads each slot once, by index.
+    template <class T>
+    class LiveList {
+    public:
+        explicit LiveList(const std::vector<Component*>& items) : items_(&items) {}
+        struct iterator {
+            const std::vector<Component*>* items;
+            size_t i;
+            T* operator*() const { return static_cast<T*>((*items)[i]); }
+            iterator& operator++() {
+                ++i;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return i < items->size() && i != o.i; }
+        };
+        iterator begin() const { return {items_, 0}; }
+        iterator end() const { return {items_, items_->size()}; }
+        size_t size() const { return items_->size(); }
+        bool empty() const { return items_->empty(); }
+        T* operator[](size_t i) const { return static_cast<T*>((*items_)[i]); }
+
+    private:
+        const std::vector<Component*>* items_;
+    };
+    template <class T>
+    LiveList<T> Live();
 
     // --- services ---
     template <class S>
@@ -111,6 +157,9 @@ public:
     void FinishBuild(const std::vector<GameObject*>& built);
     void DiscardBuild(const std::vector<GameObject*>& built);
     void OnParentChanged(GameObject& object);
+    // Counts re-parentings anywhere in the session, so a cache of what an
+    // object's ancestors hold knows when to look again.
+    uint64_t HierarchyVersion() const { return hierarchyVersion_; }
 
 private:
     friend class GameObject;
@@ -122,7 +171,16 @@ private:
     void DestroyNow(GameObject* object);
     void DestroyComponentNow(Component* component);
     void Activate(GameObject& object);
-    void ActivateAll(const std::vector<GameObject*>& roots);
+    void ActivateAll(std::span<GameObject* const> roots);
+    static void MarkNewlyActive(GameObject& o, std::vector<GameObject*>& order);
+    static void MarkNewlyInactive(GameObject& o, std::vector<GameObject*>& order);
+    std::vector<GameObject*>& WalkList(int depth);
+    struct WalkDepth {
+        int& depth;
+        int level;
+        explicit WalkDepth(int& d) : depth(d), level(d++) {}
+        ~WalkDepth() { --depth; }
+    };
     void Deactivate(GameObject& object);
     void CreateComponent(Component& c);
     void EnableComponent(Component& c);
@@ -136,6 +194,18 @@ private:
     void SetScene(GameObject& object, Scene* scene);
     EngineService* AddService(std::type_index type, std::unique_ptr<EngineService> service);
     EngineService* ServiceAt(std::type_index type) const;
+    // Each service type gets a small number the first time it is asked for,
+    // so a lookup is an index, not a hash of the type's name.
+    static size_t NextServiceSlot();
+    template <class S>
+    static size_t ServiceSlot() {
+        static const size_t slot = NextServiceSlot();
+        return slot;
+    }
+    void RememberServiceSlot(size_t slot, EngineService* service) const;
+    const std::vector<Component*>& LiveOf(const TypeInfo& type);
+    void AddToLiveLists(Component& c);
+    void RemoveFromLiveLists(Component& c);
     // Calls `f` on every service in order. A service made during the pass
     // (one service asking for another) is appended and joins the same pass;
     // it takes its place by Order() once the outermost pass is over.
@@ -148,6 +218,10 @@ private:
     void SortServices();
 
     EngineConfig config_;
+    std::string cacheFolder_;
+    uint64_t hierarchyVersion_ = 0;
+    std::vector<std::unique_ptr<std::vector<GameObject*>>> walkLists_;
+    int walkDepth_ = 0;
     Clock clock_;
     RandomSource random_;
     RoutineScheduler routines_;
@@ -157,10 +231,13 @@ private:
 
     std::vector<GameObject*> allObjects_;  // owning; null holes until compacted
     size_t liveObjects_ = 0;
+    uint64_t objectsMade_ = 0;
+    uint64_t componentsStarted_ = 0;
     bool objectHoles_ = false;
     std::vector<Component*> hookLists_[4];
     bool hookListDirty_[4] = {};
     std::vector<Component*> pendingFirstFrame_;
+    std::vector<Component*> firstFrameBatch_;
 
     struct PendingDestroy {
         ObjectId id;
@@ -177,6 +254,12 @@ private:
     std::unique_ptr<PendingLoad> pendingLoad_;
 
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
+    mutable std::vector<EngineService*> serviceSlots_;
+    struct LiveSet {
+        bool kept = false;
+        std::vector<Component*> items;
+    };
+    std::vector<std::unique_ptr<LiveSet>> live_;  // by TypeInfo::index; a list stays put once made
     std::vector<EngineService*> serviceOrder_;
     int servicePassDepth_ = 0;
     bool serviceOrderDirty_ = false;
@@ -216,15 +299,29 @@ std::vector<T*> Engine::FindAllInScene(bool includeInactive) const {
     return out;
 }
 
+template <class T>
+Engine::LiveList<T> Engine::Live() {
+    static_assert(Reflected<T> && std::is_base_of_v<Component, T>, "live lists are kept for reflected component types");
+    return LiveList<T>(LiveOf(*StaticTypeOf<T>()));
+}
+
 template <class S>
 S& Engine::Service() {
-    if (EngineService* s = ServiceAt(typeid(S))) return static_cast<S&>(*s);
-    return static_cast<S&>(*AddService(typeid(S), std::make_unique<S>()));
+    const size_t slot = ServiceSlot<S>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<S&>(*serviceSlots_[slot]);
+    EngineService* s = ServiceAt(typeid(S));
+    if (!s) s = AddService(typeid(S), std::make_unique<S>());
+    RememberServiceSlot(slot, s);
+    return static_cast<S&>(*s);
 }
 
 template <class S>
 S* Engine::FindService() const {
-    return static_cast<S*>(ServiceAt(typeid(S)));
+    const size_t slot = ServiceSlot<S>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<S*>(serviceSlots_[slot]);
+    EngineService* s = ServiceAt(typeid(S));
+    if (s) RememberServiceSlot(slot, s);
+    return static_cast<S*>(s);
 }
 
 // Shorthands for game code, on the current session.

@@ -57,6 +57,16 @@ public:
     T* FindInChildren(bool includeInactive = false) const;
     template <class T>
     void FindAllInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    // Calls `f` on each component of type T on this object, without making a list.
+    template <class T, class F>
+    void ForEach(F&& f) const;
+    // The first component of type T on this object for which `pred` holds.
+    template <class T, class P>
+    T* FindWhere(P&& pred) const;
+    // The same over this object and its descendants, in FindAllInChildren's
+    // order, without making a list.
+    template <class T, class P>
+    T* FindInChildrenWhere(P&& pred, bool includeInactive = false) const;
     // This object and its ancestors.
     template <class T>
     T* FindInParents() const;
@@ -93,21 +103,76 @@ T* GameObject::Add(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "only components can be added to an object");
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    raw->identity_ = IdentityTypeOf<T>();
     Attach(std::move(c), StaticTypeOf<T>(), HooksOf<T>());
     return raw;
 }
 
+namespace lookup_detail {
+// Reflected component types are told apart by the reflected type chain (no
+// run-time cast); interfaces and classes made only in code, which have no
+// place in the chain, fall back to the language's cast.
+template <class T>
+constexpr bool kByChain = Reflected<T> && std::is_base_of_v<Component, T>;
+
+// What a lookup for T compares each component with: T's type for the chain,
+// nothing for the cast.
+template <class T>
+const TypeInfo* Wanted() {
+    if constexpr (kByChain<T>) return StaticTypeOf<T>();
+    else return nullptr;
+}
+
+template <class T>
+T* As(Component* c, [[maybe_unused]] const TypeInfo* want) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (kByChain<T>) {
+        const TypeInfo* id = c->Identity();
+        return id && id->depth >= want->depth && id->chain[want->depth] == want ? static_cast<T*>(c) : nullptr;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+}  // namespace lookup_detail
+
 template <class T>
 T* GameObject::Find() const {
+    const TypeInfo* want = lookup_detail::Wanted<T>();
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) return t;
+        if (T* t = lookup_detail::As<T>(c.get(), want); t && !c->IsDestroyRequested()) return t;
     return nullptr;
 }
 
 template <class T>
 void GameObject::FindAll(std::vector<T*>& out) const {
+    const TypeInfo* want = lookup_detail::Wanted<T>();
     for (const auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyRequested()) out.push_back(t);
+        if (T* t = lookup_detail::As<T>(c.get(), want); t && !c->IsDestroyRequested()) out.push_back(t);
+}
+
+template <class T, class F>
+void GameObject::ForEach(F&& f) const {
+    const TypeInfo* want = lookup_detail::Wanted<T>();
+    for (const auto& c : components_)
+        if (T* t = lookup_detail::As<T>(c.get(), want); t && !c->IsDestroyRequested()) f(*t);
+}
+
+template <class T, class P>
+T* GameObject::FindWhere(P&& pred) const {
+    const TypeInfo* want = lookup_detail::Wanted<T>();
+    for (const auto& c : components_)
+        if (T* t = lookup_detail::As<T>(c.get(), want); t && !c->IsDestroyRequested() && pred(*t)) return t;
+    return nullptr;
+}
+
+template <class T, class P>
+T* GameObject::FindInChildrenWhere(P&& pred, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = FindWhere<T>(pred)) return t;
+    for (Transform* c : transform_.children())
+        if (T* t = c->gameObject().FindInChildrenWhere<T>(pred, includeInactive)) return t;
+    return nullptr;
 }
 
 template <class T>

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/core/GameObject.h"
 
@@ -20,8 +22,29 @@ TypeInfo* TypeRegistry::Add(std::string name) {
     if (!slot) {
         slot = std::make_unique<TypeInfo>();
         slot->name = std::move(name);
+        slot->index = static_cast<uint32_t>(types_.size() - 1);
+        slot->chain[0] = slot.get();  // until the registration seals it
     }
     return slot.get();
+}
+
+std::vector<std::string> TypeRegistry::ChainMismatches() const { return ChainMismatches(All()); }
+
+std::vector<std::string> TypeRegistry::ChainMismatches(const std::vector<const TypeInfo*>& types) {
+    std::vector<std::string> out;
+    for (const TypeInfo* type : types) {
+        if (type->kind != TypeKind::Component || !type->createComponent) continue;
+        const std::unique_ptr<Component> probe = type->createComponent();
+        for (const TypeInfo* other : types) {
+            if (other->kind != TypeKind::Component || !other->isInstance) continue;
+            const bool isInCpp = other->isInstance(probe.get());
+            if (isInCpp == type->Is(other)) continue;
+            out.push_back(isInCpp ? "\"" + type->name + "\" derives from \"" + other->name +
+                                        "\" but its registration does not name it as a base"
+                                  : "\"" + type->name + "\" is registered as a \"" + other->name + "\" but is not one");
+        }
+    }
+    return out;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
@@ -48,10 +71,21 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view method) const {
     return nullptr;
 }
 
-bool TypeInfo::IsA(const TypeInfo* other) const {
-    for (const TypeInfo* t = this; t; t = t->base)
-        if (t == other) return true;
-    return false;
+bool TypeInfo::IsA(const TypeInfo* other) const { return Is(other); }
+
+void TypeInfo::SealChain() {
+    std::array<const TypeInfo*, kMaxTypeDepth> up{};
+    int n = 0;
+    for (const TypeInfo* t = this; t; t = t->base) {
+        if (n == kMaxTypeDepth) {
+            std::fprintf(stderr, "type \"%s\" has more than %d reflected bases\n", name.c_str(), kMaxTypeDepth - 1);
+            std::abort();
+        }
+        up[static_cast<size_t>(n++)] = t;
+    }
+    depth = static_cast<uint8_t>(n - 1);
+    chain = {};
+    for (int i = 0; i < n; ++i) chain[static_cast<size_t>(i)] = up[static_cast<size_t>(n - 1 - i)];
 }
 
 Component* FindComponentOn(GameObject* obj, bool (*match)(const Component*)) {

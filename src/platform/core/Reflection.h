@@ -104,6 +104,9 @@ struct MethodInfo {
 
 enum class TypeKind { Component, Asset, Record };
 
+// Deepest chain of reflected bases a type may have (itself included).
+inline constexpr int kMaxTypeDepth = 12;
+
 struct TypeInfo {
     std::string name;
     TypeKind kind = TypeKind::Record;
@@ -115,9 +118,20 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 
+    // Identity without run-time casts: `chain` holds the reflected bases
+    // from the root down to this type (chain[depth] == this), filled once the
+    // type's registration ran. A type is an `other` when `other` sits at its
+    // own depth in this chain.
+    uint32_t index = 0;  // dense number of the type, for per-type tables
+    uint8_t depth = 0;
+    std::array<const TypeInfo*, kMaxTypeDepth> chain{};
+
     const FieldInfo* FindField(std::string_view field) const;
     const MethodInfo* FindMethod(std::string_view method) const;
     bool IsA(const TypeInfo* other) const;
+    bool Is(const TypeInfo* other) const { return other && other->depth <= depth && chain[other->depth] == other; }
+    // Fills `chain` and `depth` from `base` (called after registration).
+    void SealChain();
 };
 
 class TypeRegistry {
@@ -125,8 +139,14 @@ public:
     static TypeRegistry& Instance();
     const TypeInfo* Find(std::string_view name) const;
     std::vector<const TypeInfo*> All() const;
+    size_t Count() const { return types_.size(); }
     template <class T>
     const TypeInfo* Of();
+    // Component types whose registered base chain disagrees with their C++
+    // bases (a registration that left out `t.base<B>()`), one line each;
+    // empty when every chain is true. Makes one of each component type.
+    std::vector<std::string> ChainMismatches() const;
+    static std::vector<std::string> ChainMismatches(const std::vector<const TypeInfo*>& types);
 
 private:
     TypeInfo* Add(std::string name);
@@ -163,6 +183,33 @@ const TypeInfo* StaticTypeOf() {
         return TypeRegistry::Instance().Of<T>();
     else
         return nullptr;
+}
+
+namespace reflection_detail {
+template <class F>
+struct ReflectOwner {
+    using type = void;
+};
+template <class C>
+struct ReflectOwner<void (*)(TypeBuilder<C>&)> {
+    using type = C;
+};
+}  // namespace reflection_detail
+
+// The type a component of class T answers to in lookups: T's own when T is
+// reflected, otherwise its nearest reflected base (a class made only in
+// code, such as a test's stand-in, still is what its base is), or null.
+template <class T>
+const TypeInfo* IdentityTypeOf() {
+    if constexpr (Reflected<T>) {
+        return TypeRegistry::Instance().Of<T>();
+    } else if constexpr (requires { &T::Reflect; }) {
+        using Owner = typename reflection_detail::ReflectOwner<decltype(&T::Reflect)>::type;
+        if constexpr (!std::is_void_v<Owner> && Reflected<Owner>) return TypeRegistry::Instance().Of<Owner>();
+        else return nullptr;
+    } else {
+        return nullptr;
+    }
 }
 
 // ---------------------------------------------------------------- enums
@@ -590,6 +637,7 @@ const TypeInfo* TypeRegistry::Of() {
         }
         TypeBuilder<T> builder(*ti);
         T::Reflect(builder);
+        ti->SealChain();
         return ti;
     }();
     return info;

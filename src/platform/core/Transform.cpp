@@ -11,21 +11,34 @@ Mat4 Transform::LocalMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-Mat4 Transform::LocalToWorld() const {
+const Mat4& Transform::CachedLocalToWorld() const {
+    const uint64_t key = WorldVersion();
+    if (key == matrixKey_ && hierarchyEpoch_ == matrixEpoch_) return worldMatrix_;
     Mat4 m = LocalMatrix();
     for (const Transform* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
-    return m;
+    worldMatrix_ = m;
+    matrixKey_ = key;
+    matrixEpoch_ = hierarchyEpoch_;
+    return worldMatrix_;
 }
+
+Mat4 Transform::LocalToWorld() const { return CachedLocalToWorld(); }
 
 Vec3 Transform::position() const {
     if (!parent_) return localPosition_;
-    return parent_->TransformPoint(localPosition_);
+    return Vec3(parent_->CachedLocalToWorld() * Vec4(localPosition_, 1));
 }
 
 Quat Transform::rotation() const {
+    if (!parent_) return glm::normalize(localRotation_);
+    const uint64_t key = WorldVersion();
+    if (key == rotationKey_ && hierarchyEpoch_ == rotationEpoch_) return worldRotation_;
     Quat q = localRotation_;
     for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
-    return glm::normalize(q);
+    worldRotation_ = glm::normalize(q);
+    rotationKey_ = key;
+    rotationEpoch_ = hierarchyEpoch_;
+    return worldRotation_;
 }
 
 Vec3 Transform::globalScale() const {
@@ -58,6 +71,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPlacement) {
     Vec3 worldScale = globalScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
+    HierarchyChanged();
     if (parent_) parent_->children_.push_back(this);
     if (keepWorldPlacement) {
         SetPosition(worldPos);

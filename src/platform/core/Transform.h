@@ -76,6 +76,10 @@ public:
     uint64_t Version() const { return version_; }
     // Sum of this and all ancestors' versions changes when the world pose may have.
     uint64_t WorldVersion() const;
+    // Counts changes of parent anywhere; with WorldVersion it tells a cached
+    // world placement is still the one the chain of parents gives.
+    static uint64_t HierarchyEpoch() { return hierarchyEpoch_; }
+    static void HierarchyChanged() { ++hierarchyEpoch_; }
 
 private:
     friend class GameObject;
@@ -88,6 +92,17 @@ private:
     Quat localRotation_ = math::Identity();
     Vec3 localScale_{1};
     uint64_t version_ = 0;
+
+    // The world matrix and rotation, computed the same way as without a
+    // cache (so the numbers are the very same) and kept until this object
+    // or an ancestor moves or the hierarchy changes.
+    const Mat4& CachedLocalToWorld() const;
+    bool WorldCacheCurrent(uint64_t& key) const;
+    mutable Mat4 worldMatrix_{1};
+    mutable Quat worldRotation_ = math::Identity();
+    mutable uint64_t matrixKey_ = ~uint64_t(0), matrixEpoch_ = ~uint64_t(0);
+    mutable uint64_t rotationKey_ = ~uint64_t(0), rotationEpoch_ = ~uint64_t(0);
+    static inline uint64_t hierarchyEpoch_ = 0;
 };
 
 }  // namespace sortie

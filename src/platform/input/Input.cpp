@@ -138,9 +138,19 @@ InputSystem* Running() {
 bool Input::GetKey(std::string_view key) { InputSystem* s = Running(); return s && s->source().Key(key); }
 bool Input::GetKeyDown(std::string_view key) { InputSystem* s = Running(); return s && s->source().KeyDown(key); }
 bool Input::GetKeyUp(std::string_view key) { InputSystem* s = Running(); return s && s->source().KeyUp(key); }
-bool Input::GetMouseButton(int button) { return GetKey(keys::MouseButton(button)); }
-bool Input::GetMouseButtonDown(int button) { return GetKeyDown(keys::MouseButton(button)); }
-bool Input::GetMouseButtonUp(int button) { return GetKeyUp(keys::MouseButton(button)); }
+// Buttons outside 0 ... 4 keep their own name, so the unknown-key report names them.
+bool Input::GetMouseButton(int button) {
+    const std::string_view n = keys::MouseButtonName(button);
+    return n.empty() ? GetKey(keys::MouseButton(button)) : GetKey(n);
+}
+bool Input::GetMouseButtonDown(int button) {
+    const std::string_view n = keys::MouseButtonName(button);
+    return n.empty() ? GetKeyDown(keys::MouseButton(button)) : GetKeyDown(n);
+}
+bool Input::GetMouseButtonUp(int button) {
+    const std::string_view n = keys::MouseButtonName(button);
+    return n.empty() ? GetKeyUp(keys::MouseButton(button)) : GetKeyUp(n);
+}
 
 Vec2 Input::mousePosition() { InputSystem* s = Running(); return s ? s->source().mousePosition() : Vec2(0); }
 Vec2 Input::mouseScrollDelta() { InputSystem* s = Running(); return s ? s->source().scrollDelta() : Vec2(0); }

@@ -33,7 +33,9 @@ EdgeButton* InputSource::FindKey(std::string_view name, bool forFeeding) {
             LogError("Unknown key name \"" + std::string(name) + "\" (keys are lower case, e.g. \"left shift\", \"mouse 0\")");
         return nullptr;
     }
-    if (!forFeeding) return nullptr;  // never pressed: nothing to keep
+    // Kept from the first question on, pressed or not, so the name is
+    // checked against the key table once rather than on every frame's ask.
+    (void)forFeeding;
     return &keys_.emplace(std::string(name), EdgeButton{}).first->second;
 }
 

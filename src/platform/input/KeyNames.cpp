@@ -32,5 +32,9 @@ std::span<const std::string_view> PadAxes() { return kPadAxes; }
 bool IsKnown(std::string_view name) { return std::ranges::find(kNames, name) != std::end(kNames); }
 bool IsPadAxis(std::string_view name) { return std::ranges::find(kPadAxes, name) != std::end(kPadAxes); }
 std::string MouseButton(int index) { return "mouse " + std::to_string(index); }
+std::string_view MouseButtonName(int index) {
+    static constexpr std::string_view kMouse[] = {"mouse 0", "mouse 1", "mouse 2", "mouse 3", "mouse 4"};
+    return index >= 0 && index < 5 ? kMouse[index] : std::string_view{};
+}
 
 }  // namespace sortie::keys

@@ -21,6 +21,8 @@ bool IsKnown(std::string_view name);
 bool IsPadAxis(std::string_view name);
 // "mouse 0" for the left button, "mouse 1" right, "mouse 2" middle.
 std::string MouseButton(int index);
+// The same name without making a string ("" outside 0 ... 4).
+std::string_view MouseButtonName(int index);
 
 }  // namespace keys
 }  // namespace sortie

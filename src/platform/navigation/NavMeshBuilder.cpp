@@ -6,8 +6,10 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
@@ -174,8 +176,6 @@ bool FitsTileGrid(Vec3 lo, Vec3 hi, const NavMeshBuildSettings& s, std::string& 
 struct TiledMeshBuilder::Scratch {
     rcContext context{false};
     rcConfig config{};
-    std::vector<int> tris;
-    std::vector<unsigned char> areas;
     std::vector<unsigned char> triangleAreas;  // per source triangle, after the slope test
 };
 
@@ -251,19 +251,137 @@ bool TiledMeshBuilder::Build(Geometry geometry, const NavMeshBuildSettings& s, c
     const int tileBits = CeilLog2(static_cast<unsigned>(tilesX_ * tilesZ_));
     const int polyBits = 22 - tileBits;
 
-    dtNavMeshParams params{};
-    params.orig[0] = bmin[0];
-    params.orig[1] = bmin[1];
-    params.orig[2] = bmin[2];
-    params.tileWidth = params.tileHeight = cfg.tileSize * cfg.cs;
-    params.maxTiles = 1 << tileBits;
-    params.maxPolys = 1 << polyBits;
-    if (dtStatusFailed(mesh_->init(&params))) return fail("could not set up the navigation mesh");
+    meshOrigin_ = Vec3(bmin[0], bmin[1], bmin[2]);
+    tileWidth_ = cfg.tileSize * cfg.cs;
+    maxTiles_ = 1 << tileBits;
+    maxPolys_ = 1 << polyBits;
+    if (!InitMesh()) return fail("could not set up the navigation mesh");
 
     SortTrianglesIntoTiles();
+    lastFromCache_ = false;
+    const uint64_t key = cache_ ? KeyOf(carves) : 0;
+    if (cache_) {
+        if (std::shared_ptr<const CachedMesh> cached = cache_->Find(key)) {
+            if (PlaceCachedTiles(*cached)) {
+                lastFromCache_ = true;
+                return true;
+            }
+            LogWarning("Navigation cache did not fit the level; the mesh is built again");
+            if (!InitMesh()) return fail("could not set up the navigation mesh");
+        }
+    }
+    CachedMesh keep;
+    if (!BuildAllTiles(carves, cache_ ? &keep : nullptr)) return fail("a navigation tile could not be built");
+    if (cache_) cache_->Store(key, std::move(keep));
+    return true;
+}
+
+bool TiledMeshBuilder::InitMesh() {
+    mesh_.reset(dtAllocNavMesh());
+    dtNavMeshParams params{};
+    params.orig[0] = meshOrigin_.x;
+    params.orig[1] = meshOrigin_.y;
+    params.orig[2] = meshOrigin_.z;
+    params.tileWidth = params.tileHeight = tileWidth_;
+    params.maxTiles = maxTiles_;
+    params.maxPolys = maxPolys_;
+    return mesh_ && !dtStatusFailed(mesh_->init(&params));
+}
+
+uint64_t TiledMeshBuilder::KeyOf(const std::vector<CarveVolume>& carves) const {
+    // Everything a tile depends on; a new build format changes the first value.
+    KeyHash h;
+    h.AddValue(uint32_t{1});
+    h.AddValue(DT_NAVMESH_VERSION);
+    h.Add(geometry_.verts.data(), geometry_.verts.size() * sizeof(float));
+    h.Add(geometry_.tris.data(), geometry_.tris.size() * sizeof(int));
+    h.Add(geometry_.walkable.data(), geometry_.walkable.size());
+    const NavMeshBuildSettings& s = settings_;
+    for (float f : {s.agentRadius, s.agentHeight, s.maxClimb, s.maxSlope, s.cellSize, s.cellHeight}) h.AddValue(f);
+    h.AddValue(s.tileSize);
+    for (float f : {meshOrigin_.x, meshOrigin_.y, meshOrigin_.z, tileWidth_, boundsMax_.y}) h.AddValue(f);
+    for (int i : {maxTiles_, maxPolys_, tilesX_, tilesZ_}) h.AddValue(i);
+    h.AddValue(static_cast<uint32_t>(carves.size()));
+    for (const CarveVolume& v : carves) {
+        h.AddValue(static_cast<uint8_t>(v.cylinder));
+        for (const Vec3& p : v.footprint) h.Add(&p, sizeof p);
+        for (float f : {v.center.x, v.center.y, v.center.z, v.radius, v.minY, v.maxY}) h.AddValue(f);
+        for (float f : {v.boundsMin.x, v.boundsMin.y, v.boundsMin.z, v.boundsMax.x, v.boundsMax.y, v.boundsMax.z})
+            h.AddValue(f);
+    }
+    return h.value();
+}
+
+// What a worker needs of its own: Recast's context and the per-tile lists.
+struct TiledMeshBuilder::TileWork {
+    rcContext context{false};
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+};
+
+bool TiledMeshBuilder::BuildAllTiles(const std::vector<CarveVolume>& carves, CachedMesh* keep) {
+    struct Job {
+        int x, z;
+        unsigned char* data = nullptr;
+        int size = 0;
+        bool ok = true;
+    };
+    std::vector<Job> jobs;
     for (int tz = 0; tz < tilesZ_; ++tz)
         for (int tx = 0; tx < tilesX_; ++tx)
-            if (!BuildTile(tx, tz, carves)) return fail("a navigation tile could not be built");
+            if (!tileTriangles_[static_cast<size_t>(tz * tilesX_ + tx)].empty()) jobs.push_back({tx, tz});
+    int threads = buildThreads_ > 0 ? buildThreads_ : static_cast<int>(std::min(8u, std::thread::hardware_concurrency()));
+    threads = std::clamp(threads, 1, std::max(1, static_cast<int>(jobs.size())));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        TileWork w;
+        for (size_t i = next++; i < jobs.size(); i = next++) jobs[i].ok = MakeTile(jobs[i].x, jobs[i].z, carves, w, jobs[i].data, jobs[i].size);
+    };
+    if (threads == 1) {
+        work();
+    } else {
+        std::vector<std::thread> pool;
+        for (int i = 0; i < threads - 1; ++i) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+    }
+    // Added in tile order, so polygon references do not depend on which thread finished first.
+    bool ok = true;
+    for (Job& j : jobs) {
+        if (!ok || !j.ok) {
+            ok = false;
+            dtFree(j.data);
+            continue;
+        }
+        if (!j.data) continue;
+        if (keep) keep->tiles.push_back({j.x, j.z, std::vector<unsigned char>(j.data, j.data + j.size)});
+        if (!PlaceTile(j.x, j.z, j.data, j.size)) ok = false;
+    }
+    return ok;
+}
+
+bool TiledMeshBuilder::PlaceCachedTiles(const CachedMesh& cached) {
+    for (const TileBlob& t : cached.tiles) {
+        if (t.x >= tilesX_ || t.z >= tilesZ_ || t.data.size() < sizeof(dtMeshHeader)) return false;
+        auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.data.size()), DT_ALLOC_PERM));
+        if (!data) return false;
+        std::memcpy(data, t.data.data(), t.data.size());
+        const auto* header = reinterpret_cast<const dtMeshHeader*>(data);
+        if (header->x != t.x || header->y != t.z) {
+            dtFree(data);
+            return false;
+        }
+        if (!PlaceTile(t.x, t.z, data, static_cast<int>(t.data.size()))) return false;
+    }
+    return true;
+}
+
+bool TiledMeshBuilder::PlaceTile(int tx, int tz, unsigned char* data, int size) {
+    mesh_->removeTile(mesh_->getTileRefAt(tx, tz, 0), nullptr, nullptr);
+    if (dtStatusFailed(mesh_->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        dtFree(data);
+        return false;
+    }
     return true;
 }
 
@@ -384,10 +502,26 @@ int TiledMeshBuilder::RebuildTiles(Vec3 lo, Vec3 hi, const std::vector<CarveVolu
 }
 
 bool TiledMeshBuilder::BuildTile(int tx, int tz, const std::vector<CarveVolume>& carves) {
-    Scratch& sc = *scratch_;
+    static thread_local TileWork work;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!MakeTile(tx, tz, carves, work, data, size)) {
+        mesh_->removeTile(mesh_->getTileRefAt(tx, tz, 0), nullptr, nullptr);
+        return false;
+    }
+    if (!data) {
+        mesh_->removeTile(mesh_->getTileRefAt(tx, tz, 0), nullptr, nullptr);
+        return true;
+    }
+    return PlaceTile(tx, tz, data, size);
+}
+
+bool TiledMeshBuilder::MakeTile(int tx, int tz, const std::vector<CarveVolume>& carves, TileWork& sc,
+                                unsigned char*& data, int& dataSize) const {
+    data = nullptr;
+    dataSize = 0;
     rcContext* ctx = &sc.context;
-    rcConfig cfg = sc.config;
-    mesh_->removeTile(mesh_->getTileRefAt(tx, tz, 0), nullptr, nullptr);
+    rcConfig cfg = scratch_->config;
 
     const std::vector<int>& triangles = tileTriangles_[static_cast<size_t>(tz * tilesX_ + tx)];
     if (triangles.empty()) return true;
@@ -409,7 +543,7 @@ bool TiledMeshBuilder::BuildTile(int tx, int tz, const std::vector<CarveVolume>&
     sc.areas.clear();
     for (int t : triangles) {
         for (int k = 0; k < 3; ++k) sc.tris.push_back(geometry_.tris[static_cast<size_t>(t) * 3 + k]);
-        sc.areas.push_back(sc.triangleAreas[static_cast<size_t>(t)]);
+        sc.areas.push_back(scratch_->triangleAreas[static_cast<size_t>(t)]);
     }
     if (!rcRasterizeTriangles(ctx, geometry_.verts.data(), static_cast<int>(geometry_.verts.size() / 3), sc.tris.data(),
                               sc.areas.data(), static_cast<int>(sc.areas.size()), *parts.solid, cfg.walkableClimb))
@@ -489,11 +623,8 @@ bool TiledMeshBuilder::BuildTile(int tx, int tz, const std::vector<CarveVolume>&
     params.cs = cfg.cs;
     params.ch = cfg.ch;
     params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) return false;
-    if (dtStatusFailed(mesh_->addTile(data, dataSize, DT_TILE_FREE_DATA, 0, nullptr))) {
-        dtFree(data);
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+        data = nullptr;
         return false;
     }
     return true;

@@ -1,14 +1,17 @@
 #pragma once
 // Turns the level's walkable geometry (a world-space triangle soup) into a
-// tiled navigation mesh for soldier-sized agents. Tiles are built one by one,
-// so a carving obstacle that appears, moves or goes away only costs the tiles
-// under it.
+// tiled navigation mesh for soldier-sized agents. A whole build makes its
+// tiles side by side on worker threads and adds them in a fixed order, so
+// the mesh is the same however many threads made it; with a cache, an
+// unchanged level takes its tiles from there instead. A carving obstacle
+// that appears, moves or goes away only costs the tiles under it.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/navigation/NavMeshCache.h"
 
 class dtNavMesh;
 
@@ -88,13 +91,29 @@ public:
     bool Update(Geometry geometry, const std::vector<Region>& changed, const std::vector<CarveVolume>& carves,
                 int* rebuiltTiles);
 
+    // Where whole builds look for and keep their tiles (null: always build).
+    void SetCache(MeshCache* cache) { cache_ = cache; }
+    // Worker threads for a whole build; 0 takes what the machine offers (up to 8).
+    void SetBuildThreads(int threads) { buildThreads_ = threads; }
+    // Whether the last whole build took its tiles from the cache.
+    bool lastBuildFromCache() const { return lastFromCache_; }
+
     dtNavMesh* mesh() const { return mesh_.get(); }
     int tileCount() const { return tilesX_ * tilesZ_; }
     int builtTileCount() const;  // tiles that hold walkable polygons
     const NavMeshBuildSettings& settings() const { return settings_; }
 
 private:
+    struct TileWork;
     bool BuildTile(int tx, int tz, const std::vector<CarveVolume>& carves);
+    // Makes one tile's Detour data without touching the mesh (safe on a worker thread).
+    bool MakeTile(int tx, int tz, const std::vector<CarveVolume>& carves, TileWork& work, unsigned char*& data,
+                  int& size) const;
+    bool PlaceTile(int tx, int tz, unsigned char* data, int size);
+    bool BuildAllTiles(const std::vector<CarveVolume>& carves, CachedMesh* keep);
+    bool PlaceCachedTiles(const CachedMesh& cached);
+    bool InitMesh();
+    uint64_t KeyOf(const std::vector<CarveVolume>& carves) const;
     void TileBounds(int tx, int tz, float* bmin, float* bmax) const;
     void SortTrianglesIntoTiles();
     void MarkWalkableTriangles();
@@ -107,6 +126,12 @@ private:
     Geometry geometry_;
     NavMeshPtr mesh_;
     std::unique_ptr<Scratch> scratch_;
+    MeshCache* cache_ = nullptr;
+    int buildThreads_ = 0;
+    bool lastFromCache_ = false;
+    Vec3 meshOrigin_{0};  // what the Detour mesh was set up with
+    float tileWidth_ = 0;
+    int maxTiles_ = 0, maxPolys_ = 0;
     Vec3 boundsMin_{0}, boundsMax_{0};
     int tilesX_ = 0, tilesZ_ = 0;
     std::vector<std::vector<int>> tileTriangles_;  // triangle indices overlapping each tile and its border

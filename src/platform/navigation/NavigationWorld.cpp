@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/NumberText.h"
@@ -138,6 +139,10 @@ bool FindRoute(const dtNavMeshQuery& query, const dtQueryFilter& filter, dtPolyR
 // ------------------------------------------------------------------ life
 
 NavigationWorld::NavigationWorld() : scratch_(std::make_unique<Scratch>()) {
+    // Built meshes are kept for the session, and on disk when the session has a cache folder.
+    if (const Engine* engine = Engine::CurrentOrNull(); engine && !engine->cacheFolder().empty())
+        meshCache_.SetFolder(engine->cacheFolder() + "/navigation");
+    builder_.SetCache(&meshCache_);
     scratch_->filter.setIncludeFlags(nav::kWalkFlag);
     scratch_->filter.setExcludeFlags(0);
     query_ = dtAllocNavMeshQuery();

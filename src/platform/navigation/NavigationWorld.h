@@ -53,6 +53,9 @@ public:
     // Builds now what is waiting.
     void EnsureBuilt();
     int buildCount() const { return buildCount_; }         // whole builds so far
+    // Whether the last whole build took the level's tiles from the mesh cache.
+    bool lastBuildFromCache() const { return builder_.lastBuildFromCache(); }
+    nav::MeshCache& meshCache() { return meshCache_; }
     int tilesRebuilt() const { return tilesRebuilt_; }     // tiles rebuilt for source changes and carving
     // Tiles that hold walkable ground (0: nowhere to walk).
     int walkableTileCount() const { return builder_.builtTileCount(); }
@@ -106,6 +109,7 @@ private:
     std::vector<nav::CarveVolume> CarvedVolumes() const;
 
     NavMeshBuildSettings settings_;
+    nav::MeshCache meshCache_;
     nav::TiledMeshBuilder builder_;
     dtNavMeshQuery* query_ = nullptr;
     dtCrowd* crowd_ = nullptr;

@@ -251,35 +251,38 @@ int CharacterMover::Move(Vec3 motion) {
         return p;
     };
 
+    // Each try's hits go to a list of its own, kept between moves so a move
+    // asks the heap for nothing once the lists have grown.
     struct Outcome {
         Vec3 end;
         int flags;
         bool steep;
-        std::vector<ControllerHit> hits;
+        int hits;  // which of tryHits_
     };
-    auto walk = [&](float stepUp) {
+    auto walk = [&](float stepUp, int slot) {
         flags_ = kCollisionNone;
         steepLanding_ = false;
         hits_.clear();
         Vec3 end = attempt(stepUp);
-        return Outcome{end, flags_, steepLanding_, std::move(hits_)};
+        tryHits_[slot].swap(hits_);
+        return Outcome{end, flags_, steepLanding_, slot};
     };
     auto across = [&](const Outcome& o) { return glm::length(Vec3(o.end.x - start.x, 0, o.end.z - start.z)); };
 
     const bool walking = glm::length(horizontal) > kMinMove;
     const float stepUp = wasGrounded && walking && rise == 0 ? std::max(0.0f, stepOffset) : 0.0f;
-    Outcome chosen = walk(stepUp);
+    Outcome chosen = walk(stepUp, 0);
     const bool steepOnly = chosen.steep && !(chosen.flags & kCollisionBelow);
     if (stepUp > 0 && (steepOnly || (chosen.flags & kCollisionSides))) {
         // Stepping up may be what stopped it (a beam at head height), and a
         // step that only leads onto a slope too steep to stand on would let
         // it climb that slope a step at a time: walk again without the step
         // and keep that unless the step got it further.
-        Outcome flat = walk(0);
-        if (steepOnly || across(flat) >= across(chosen) - 1e-3f) chosen = std::move(flat);
+        Outcome flat = walk(0, 1);
+        if (steepOnly || across(flat) >= across(chosen) - 1e-3f) chosen = flat;
     }
     flags_ = chosen.flags;
-    hits_ = std::move(chosen.hits);
+    hits_.swap(tryHits_[chosen.hits]);
     Vec3 end = chosen.end;
     if (rise == 0 && !(flags_ & kCollisionBelow) && ProbeGround(end)) flags_ |= kCollisionBelow;
 
@@ -317,8 +320,17 @@ bool CharacterMover::CanResizeTo(float newHeight) {
 
 void CharacterMover::DeliverHits() {
     if (hits_.empty()) return;
-    // A receiver may move the mover again, which refills the list: deliver a copy.
-    std::vector<ControllerHit> hits = hits_;
+    // A receiver may move the mover again, which refills the list: deliver a
+    // copy (kept between moves; a move made while delivering takes its own).
+    std::vector<ControllerHit> nested;
+    std::vector<ControllerHit>& hits = delivering_ ? nested : deliveryCopy_;
+    hits = hits_;
+    struct Delivering {
+        bool& flag;
+        bool was;
+        ~Delivering() { flag = was; }
+    } delivering{delivering_, delivering_};
+    delivering_ = true;
     Ref<GameObject> self(&gameObject());
     for (const ControllerHit& hit : hits) {
         GameObject* o = self.get();

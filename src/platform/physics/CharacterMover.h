@@ -104,6 +104,8 @@ private:
     Vec3 velocity_{0};
     float fallSpeed_ = 0;  // SimpleMove's own vertical speed
     std::vector<ControllerHit> hits_;
+    std::vector<ControllerHit> tryHits_[2], deliveryCopy_;
+    bool delivering_ = false;
 };
 
 }  // namespace sortie

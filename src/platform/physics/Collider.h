@@ -98,6 +98,10 @@ private:
     int builtLayer_ = 0;
     bool shapeFailed_ = false;
     uint64_t syncedVersion_ = ~uint64_t(0);
+    // When the body this collider rides on was last looked for: the world's
+    // body count of changes and the session's re-parentings at that moment.
+    uint64_t homeBodiesEpoch_ = ~uint64_t(0);
+    uint64_t homeHierarchyVersion_ = ~uint64_t(0);
     uint64_t serial_ = 0;
     int pairCount_ = 0;    // contact pairs the world tracks for this collider
     int ignoreCount_ = 0;  // IgnoreCollision entries naming this collider

@@ -22,6 +22,10 @@ public:
                                              QueryTriggers triggers = QueryTriggers::Ignore) {
         return World().Raycast(origin, direction, maxDistance, mask, triggers);
     }
+    static std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                             QueryTriggers triggers, QueryIgnore ignore) {
+        return World().Raycast(origin, direction, maxDistance, mask, triggers, ignore);
+    }
     static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                               LayerMask mask = kAllLayers,
                                               QueryTriggers triggers = QueryTriggers::Ignore) {
@@ -35,6 +39,10 @@ public:
                                                 float maxDistance = kInfiniteDistance, LayerMask mask = kAllLayers,
                                                 QueryTriggers triggers = QueryTriggers::Ignore) {
         return World().SphereCast(origin, radius, direction, maxDistance, mask, triggers);
+    }
+    static std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                LayerMask mask, QueryTriggers triggers, QueryIgnore ignore) {
+        return World().SphereCast(origin, radius, direction, maxDistance, mask, triggers, ignore);
     }
     static std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction,
                                                  float maxDistance = kInfiniteDistance, LayerMask mask = kAllLayers,

@@ -33,7 +33,8 @@ PhysicsWorld::PairKey PhysicsWorld::KeyOf(const Collider& a, const Collider& b) 
 }
 
 Vec3 PhysicsWorld::VelocityOf(const Collider& c) const {
-    if (const auto* mover = dynamic_cast<const CharacterMover*>(&c)) return mover->velocity();
+    if (c.Identity() && c.Identity()->Is(StaticTypeOf<CharacterMover>()))
+        return static_cast<const CharacterMover&>(c).velocity();
     if (!c.body_ || !c.body_->inWorld_) return Vec3(0);
     if (c.body_->isKinematic) return bullet::FromBt(c.body_->body_->getLinearVelocity());
     return c.body_->stepStartVelocity_;
@@ -74,11 +75,17 @@ void PhysicsWorld::GatherContacts() {
             tp.separation = pt.getDistance();
             tp.impulse = pt.getAppliedImpulse();
             tp.close = pt.getDistance() <= kTouchDistance;
+            tp.order = static_cast<uint32_t>(touchPoints_.size());
             touchPoints_.push_back(tp);
         }
     }
-    std::stable_sort(touchPoints_.begin(), touchPoints_.end(),
-                     [](const TouchPoint& x, const TouchPoint& y) { return x.key < y.key; });
+    // Sorted as a stable sort would (the gathering order breaks ties), without
+    // the temporary buffer a stable sort allocates every step.
+    std::sort(touchPoints_.begin(), touchPoints_.end(), [](const TouchPoint& x, const TouchPoint& y) {
+        if (x.key < y.key) return true;
+        if (y.key < x.key) return false;
+        return x.order < y.order;
+    });
     for (size_t i = 0; i < touchPoints_.size();) {
         size_t end = i;
         while (end < touchPoints_.size() && touchPoints_[end].key == touchPoints_[i].key) ++end;
@@ -103,8 +110,17 @@ void PhysicsWorld::GatherContacts() {
 void PhysicsWorld::DeliverContacts() {
     ++delivering_;
     // Both lists are sorted by pair: one walk tells enters, stays and exits apart.
-    std::vector<PairKey> exits;
-    std::vector<size_t> enters, stays;
+    // Only the outermost delivery may use the kept lists: a nested one would
+    // empty them under the walk that is still reading them.
+    std::vector<PairKey> nestedExits;
+    std::vector<size_t> nestedEnters, nestedStays;
+    const bool outermost = delivering_ == 1;
+    std::vector<PairKey>& exits = outermost ? exitsScratch_ : nestedExits;
+    std::vector<size_t>& enters = outermost ? entersScratch_ : nestedEnters;
+    std::vector<size_t>& stays = outermost ? staysScratch_ : nestedStays;
+    exits.clear();
+    enters.clear();
+    stays.clear();
     auto it = pairs_.begin();
     size_t k = 0;
     while (it != pairs_.end() || k < touches_.size()) {
@@ -145,6 +161,7 @@ void PhysicsWorld::DeliverTouch(const Touch& t, Event e) {
     if (e == Event::Enter) {
         if (pairs_.count(t.key)) return;  // its exit could not be sent yet
         st = &pairs_[t.key];
+        ++pairsBegun_;
         st->a = a;
         st->b = b;
         st->trigger = t.trigger;
@@ -265,7 +282,9 @@ bool PhysicsWorld::SendToSide(Collider& self, Collider& other, Event e, const To
             if (!o || i >= o->Components().size()) break;
             Component* comp = o->Components()[i].get();
             // The side's own collider and body have nothing to do with their contacts.
-            if (comp == selfRef.get() || comp == ownBody || !comp->IsLive()) continue;
+            if (comp == selfRef.get() || comp == ownBody || !(comp->Hooks() & Component::kHookContacts) ||
+                !comp->IsLive())
+                continue;
             Collider& otherNow = *otherRef.get();
             if (!built) {
                 col = CollisionFor(*selfRef.get(), otherNow, t);

@@ -33,6 +33,7 @@ struct RawHit {
 struct ColliderQueryFilter {
     LayerMask mask;
     bool includeTriggers;
+    QueryIgnore ignore{};
 
     bool MayReach(const btBroadphaseProxy* proxy) const {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -43,7 +44,14 @@ struct ColliderQueryFilter {
     Collider* Accept(const btCollisionObject* object, int childIndex) const {
         Collider* c = PhysicsWorld::ColliderFor(object, childIndex);
         if (!c || (c->builtTrigger_ && !includeTriggers)) return nullptr;
-        return (LayerBit(c->builtLayer_) & mask) != 0 ? c : nullptr;
+        if ((LayerBit(c->builtLayer_) & mask) == 0) return nullptr;
+        return Ignored(*c) ? nullptr : c;
+    }
+    bool Ignored(const Collider& c) const {
+        if (!ignore.root && !ignore.other) return false;
+        const Transform& t = c.transform();
+        return (ignore.root && t.IsChildOf(&ignore.root->transform())) ||
+               (ignore.other && t.IsChildOf(&ignore.other->transform()));
     }
 };
 
@@ -123,8 +131,9 @@ private:
 
 class OverlapCollector : public btCollisionWorld::ContactResultCallback {
 public:
-    OverlapCollector(ColliderQueryFilter filter, const btCollisionObject* probe, bool firstOnly)
-        : filter_(filter), probe_(probe), firstOnly_(firstOnly) {}
+    OverlapCollector(ColliderQueryFilter filter, const btCollisionObject* probe, bool firstOnly,
+                     std::vector<Collider*>& out)
+        : found(out), filter_(filter), probe_(probe), firstOnly_(firstOnly) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         if (firstOnly_ && !found.empty()) return false;
         return filter_.MayReach(proxy);
@@ -137,7 +146,7 @@ public:
         if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
         return 0;
     }
-    std::vector<Collider*> found;
+    std::vector<Collider*>& found;
 
 private:
     ColliderQueryFilter filter_;
@@ -193,11 +202,11 @@ bool PhysicsWorld::AimQuery(Vec3 origin, Vec3 direction, float maxDistance, Laye
 }
 
 std::optional<RaycastHit> PhysicsWorld::Closest(Vec3 origin, float radius, Vec3 direction, float maxDistance,
-                                                LayerMask mask, QueryTriggers triggers) {
+                                                LayerMask mask, QueryTriggers triggers, QueryIgnore ignore) {
     Vec3 to;
     float reach = 0;
     if (!AimQuery(origin, direction, maxDistance, mask, to, reach)) return std::nullopt;
-    ColliderQueryFilter filter{mask, triggers == QueryTriggers::Include};
+    ColliderQueryFilter filter{mask, triggers == QueryTriggers::Include, ignore};
     RawHit best;
     if (radius <= 0) {
         RayCollector cb(filter, false, origin, to);
@@ -248,6 +257,12 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, flo
     return Closest(origin, 0, direction, maxDistance, mask, triggers);
 }
 
+std::optional<RaycastHit> PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                                QueryTriggers triggers, QueryIgnore ignore) {
+    if (!ValidQuery(origin, direction, maxDistance, 0, "Raycast")) return std::nullopt;
+    return Closest(origin, 0, direction, maxDistance, mask, triggers, ignore);
+}
+
 std::vector<RaycastHit> PhysicsWorld::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
                                                  QueryTriggers triggers) {
     if (!ValidQuery(origin, direction, maxDistance, 0, "RaycastAll")) return {};
@@ -265,6 +280,12 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Ve
     return Closest(origin, radius, direction, maxDistance, mask, triggers);
 }
 
+std::optional<RaycastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                                   LayerMask mask, QueryTriggers triggers, QueryIgnore ignore) {
+    if (!ValidQuery(origin, direction, maxDistance, radius, "SphereCast")) return std::nullopt;
+    return Closest(origin, radius, direction, maxDistance, mask, triggers, ignore);
+}
+
 std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance,
                                                     LayerMask mask, QueryTriggers triggers) {
     if (!ValidQuery(origin, direction, maxDistance, radius, "SphereCastAll")) return {};
@@ -273,16 +294,30 @@ std::vector<RaycastHit> PhysicsWorld::SphereCastAll(Vec3 origin, float radius, V
 
 std::vector<Collider*> PhysicsWorld::Overlap(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
                                              bool firstOnly) {
-    if (mask == 0) return {};
+    std::vector<Collider*> out;
+    OverlapInto(center, radius, mask, triggers, firstOnly, out);
+    return out;
+}
+
+void PhysicsWorld::OverlapInto(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers, bool firstOnly,
+                               std::vector<Collider*>& out) {
+    out.clear();
+    if (mask == 0) return;
     btSphereShape sphere(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(bullet::Pose(center, math::Identity()));
-    OverlapCollector cb({mask, triggers == QueryTriggers::Include}, &probe, firstOnly);
+    OverlapCollector cb({mask, triggers == QueryTriggers::Include}, &probe, firstOnly, out);
     world_->contactTest(&probe, cb);
-    std::sort(cb.found.begin(), cb.found.end(),
+    std::sort(out.begin(), out.end(),
               [](const Collider* a, const Collider* b) { return a->creationOrder() < b->creationOrder(); });
-    return std::move(cb.found);
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask,
+                                 QueryTriggers triggers) {
+    out.clear();
+    if (!ValidQuery(center, Vec3(0), 0, radius, "OverlapSphere")) return;
+    OverlapInto(center, radius, mask, triggers, false, out);
 }
 
 std::vector<Collider*> PhysicsWorld::OverlapSphere(Vec3 center, float radius, LayerMask mask,

@@ -31,6 +31,15 @@ constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
 // skips triggers unless told otherwise.
 enum class QueryTriggers { Ignore, Include };
 
+// Hierarchies a closest-hit query looks through: a shooter's own body and
+// weapon, say. Colliders on these objects or their descendants are passed
+// over inside the query, so the nearest hit beyond them comes back without
+// collecting every hit on the way.
+struct QueryIgnore {
+    const GameObject* root = nullptr;
+    const GameObject* other = nullptr;
+};
+
 // How AddForce and AddTorque read their argument.
 enum class ForceMode {
     Force,           // newtons, spread over the next physics step (mass matters)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/BulletGlue.h"
@@ -146,9 +147,13 @@ void PhysicsWorld::SetGravity(Vec3 g) {
 // ------------------------------------------------------------------ membership
 
 RigidBody* PhysicsWorld::NearestBody(const Collider& c) const {
+    const TypeInfo* bodyType = StaticTypeOf<RigidBody>();
     for (const Transform* t = &c.transform(); t; t = t->parent()) {
-        for (const auto& comp : t->gameObject().Components())
-            if (auto* b = dynamic_cast<RigidBody*>(comp.get()); b && b->inWorld_) return b;
+        for (const auto& comp : t->gameObject().Components()) {
+            const TypeInfo* id = comp->Identity();
+            if (!id || !id->Is(bodyType)) continue;
+            if (auto* b = static_cast<RigidBody*>(comp.get()); b->inWorld_) return b;
+        }
     }
     return nullptr;
 }
@@ -284,6 +289,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.body_->setInterpolationWorldTransform(pose);
     b.syncedVersion_ = b.transform().WorldVersion();
     b.inWorld_ = true;
+    ++bodiesEpoch_;
     b.appliedMass_ = -1;  // apply every setting afresh
     b.appliedConstraints_ = -1;
     b.body_->setLinearVelocity(ToBt(b.pendingVelocity_));
@@ -312,6 +318,7 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     TakeDownJointsOf(b);  // a constraint may not outlive the Bullet body it holds
     world_->removeRigidBody(b.body_.get());
     b.inWorld_ = false;
+    ++bodiesEpoch_;
     size_t i = static_cast<size_t>(b.registryIndex_);
     bodies_[i] = bodies_.back();
     bodies_[i]->registryIndex_ = static_cast<int>(i);
@@ -475,7 +482,11 @@ void PhysicsWorld::SyncToBullet() {
     if (rulesChanged_) ReapplyRules();
     for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
     // Syncing may move colliders between bodies but never adds or drops one.
+    inSyncPass_ = true;
+    sleepersKnown_ = false;
     for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    inSyncPass_ = false;
+    sleepersKnown_ = false;
     RebuildFlaggedBodies();
 }
 
@@ -508,6 +519,32 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
     }
 }
 
+bool PhysicsWorld::HomeMayHaveChanged(Collider& c) const {
+    const Engine* engine = Engine::CurrentOrNull();
+    const uint64_t hierarchy = engine ? engine->HierarchyVersion() : 0;
+    if (c.homeBodiesEpoch_ == bodiesEpoch_ && c.homeHierarchyVersion_ == hierarchy) return false;
+    c.homeBodiesEpoch_ = bodiesEpoch_;
+    c.homeHierarchyVersion_ = hierarchy;
+    return true;
+}
+
+bool PhysicsWorld::AnyBodySleeping() const {
+    // Bodies only fall asleep during a step, so within one sync pass the
+    // answer found first holds (a body woken meanwhile only makes it cautious).
+    if (sleepersKnown_) return anySleeping_;
+    bool any = false;
+    for (const RigidBody* b : bodies_)
+        if (b->body_ && !b->body_->isStaticOrKinematicObject() && !b->body_->isActive()) {
+            any = true;
+            break;
+        }
+    if (inSyncPass_) {
+        sleepersKnown_ = true;
+        anySleeping_ = any;
+    }
+    return any;
+}
+
 void PhysicsWorld::SyncCollider(Collider& c) {
     const bool placed = c.isInWorld();
     const uint64_t version =
@@ -517,8 +554,10 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     if (moved && !c.IsCharacter()) scale = c.transform().globalScale();
     const bool reshaped = !SameSignature(c.Signature(), c.builtSignature_) || scale != c.builtScale_;
     const bool retrigger = (c.isTrigger && !c.IsCharacter()) != c.builtTrigger_;
-    // A move may also be a new parent, and with it a new body to ride on.
-    const bool rehome = placed && moved && !c.IsCharacter() && NearestBody(c) != c.body_;
+    // A move may also be a new parent, and with it a new body to ride on;
+    // without a re-parenting or a body coming or going since the last look,
+    // the answer is the same and the walk up the parents is saved.
+    const bool rehome = placed && moved && !c.IsCharacter() && HomeMayHaveChanged(c) && NearestBody(c) != c.body_;
     if (!placed || reshaped || retrigger || rehome) {
         if (!placed && !reshaped && c.shapeFailed_) return;
         Unplace(c);
@@ -541,7 +580,7 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     if (c.placement_ == Collider::Placement::Standalone) {
         // Sleeping bodies do not notice a static collider moving: wake those
         // it leaves and those it reaches.
-        const bool wakes = c.proxy_.motion == Motion::Static;
+        const bool wakes = c.proxy_.motion == Motion::Static && AnyBodySleeping();
         if (wakes) WakeBodiesAround(*c.object_);
         c.object_->setWorldTransform(ColliderPose(c, c.IsCharacter()));
         world_->updateSingleAabb(c.object_.get());

@@ -104,7 +104,12 @@ public:
     // collider does not report that collider.
     std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                       LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
-    // Every collider on the ray (its nearest hit each), nearest first.
+    // The nearest hit outside the hierarchies in `ignore`.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                                      QueryTriggers triggers, QueryIgnore ignore);
+    // Every collider on the ray (its nearest hit each), nearest first. For
+    // the nearest hit past some objects, Raycast with a QueryIgnore does it
+    // without collecting the rest.
     std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance = kInfiniteDistance,
                                        LayerMask mask = kAllLayers, QueryTriggers triggers = QueryTriggers::Ignore);
     // The first collider on the segment from `from` to `to`.
@@ -115,6 +120,8 @@ public:
     std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction,
                                          float maxDistance = kInfiniteDistance, LayerMask mask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::Ignore);
+    std::optional<RaycastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance,
+                                         LayerMask mask, QueryTriggers triggers, QueryIgnore ignore);
     std::vector<RaycastHit> SphereCastAll(Vec3 origin, float radius, Vec3 direction,
                                           float maxDistance = kInfiniteDistance, LayerMask mask = kAllLayers,
                                           QueryTriggers triggers = QueryTriggers::Ignore);
@@ -123,6 +130,9 @@ public:
     // are good for this frame.
     std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::Ignore);
+    // The same into a list the caller keeps (emptied first), for every step's use.
+    void OverlapSphere(Vec3 center, float radius, std::vector<Collider*>& out, LayerMask mask = kAllLayers,
+                       QueryTriggers triggers = QueryTriggers::Ignore);
     bool CheckSphere(Vec3 center, float radius, LayerMask mask = kAllLayers,
                      QueryTriggers triggers = QueryTriggers::Ignore);
 
@@ -136,6 +146,8 @@ public:
     size_t JointCount() const { return joints_.size(); }
     size_t BuiltJointCount() const;
     size_t TouchingPairCount() const { return pairs_.size(); }
+    // Contact pairs begun since the world was made (each enter keeps a new entry).
+    uint64_t PairsBegun() const { return pairsBegun_; }
     // The Bullet world itself, for tools and benchmarks.
     btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
 
@@ -159,6 +171,10 @@ private:
     void Unplace(Collider& c);
     void MakeStandalone(Collider& c, RigidBody* rider);
     RigidBody* NearestBody(const Collider& c) const;
+    // Whether the body `c` rides on may differ from the last look (and notes this look).
+    bool HomeMayHaveChanged(Collider& c) const;
+    // A dynamic body is asleep: only then must a static collider's move wake anything.
+    bool AnyBodySleeping() const;
     void AddBody(RigidBody& b);
     void RemoveBody(RigidBody& b);
     void RebuildBody(RigidBody& b);
@@ -224,6 +240,7 @@ private:
         float separation = 0;
         float impulse = 0;
         bool close = false;  // near enough to start a contact
+        uint32_t order = 0;  // gathering order: points of one pair keep it
     };
     struct Touch {
         PairKey key;
@@ -253,9 +270,11 @@ private:
     std::vector<RaycastHit> CastAll(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
                                     QueryTriggers triggers);
     std::optional<RaycastHit> Closest(Vec3 origin, float radius, Vec3 direction, float maxDistance, LayerMask mask,
-                                      QueryTriggers triggers);
+                                      QueryTriggers triggers, QueryIgnore ignore = {});
     std::vector<Collider*> Overlap(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers,
                                    bool firstOnly);
+    void OverlapInto(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers, bool firstOnly,
+                     std::vector<Collider*>& out);
 
     std::unique_ptr<btCollisionConfiguration> config_;
     std::unique_ptr<btDispatcher> dispatcher_;
@@ -263,6 +282,9 @@ private:
     std::unique_ptr<btConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::unique_ptr<btOverlapFilterCallback> filter_;
+    uint64_t bodiesEpoch_ = 0;  // bodies entering or leaving the world
+    bool inSyncPass_ = false;
+    mutable bool sleepersKnown_ = false, anySleeping_ = false;
     Vec3 gravity_{0, -9.81f, 0};
 
     std::vector<Collider*> colliders_;  // every enabled collider, placed or not
@@ -278,7 +300,11 @@ private:
     std::map<PairKey, PairState> pairs_;
     std::vector<TouchPoint> touchPoints_;
     std::vector<Touch> touches_;
+    // The outermost delivery's lists, kept so a steady step allocates nothing.
+    std::vector<PairKey> exitsScratch_;
+    std::vector<size_t> entersScratch_, staysScratch_;
     int delivering_ = 0;
+    uint64_t pairsBegun_ = 0;
 };
 
 }  // namespace sortie

@@ -67,9 +67,12 @@ void Ragdoll::OnPhysicsStep() {
 
 void Ragdoll::Settle() {
     settled_ = true;
-    std::vector<Collider*> colliders;
-    gameObject().FindAllInChildren<Collider>(colliders);
-    for (Collider* c : colliders) c->SetEnabled(false);
+    // Walked in place (the predicate never stops the walk): bodies settle
+    // in the middle of a fight, where a frame allocates nothing.
+    gameObject().FindInChildrenWhere<Collider>([](Collider& c) {
+        c.SetEnabled(false);
+        return false;
+    });
     for (const Ref<RigidBody>& part : parts_)
         if (RigidBody* b = part.get()) b->SetEnabled(false);
 }

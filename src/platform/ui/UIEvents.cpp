@@ -25,11 +25,7 @@ bool PointerTakenByUI(Vec2 point) {
 }
 
 Selectable* EnabledSelectableOn(const GameObject& o) {
-    std::vector<Selectable*> all;
-    o.FindAll<Selectable>(all);
-    for (Selectable* s : all)
-        if (s->enabled()) return s;
-    return nullptr;
+    return o.FindWhere<Selectable>([](const Selectable& s) { return s.enabled(); });
 }
 
 // The control an element belongs to: its own, or the nearest above it (the
@@ -52,15 +48,14 @@ struct GroupState {
 };
 
 GroupState ApplyGroups(const GameObject& o, GroupState above) {
-    std::vector<CanvasGroup*> groups;
-    o.FindAll<CanvasGroup>(groups);
-    for (const CanvasGroup* g : groups)
-        if (g->enabled() && g->ignoreParentGroups) above = {};
-    for (const CanvasGroup* g : groups) {
-        if (!g->enabled()) continue;
-        above.interaction = above.interaction && g->interactable;
-        above.raycasts = above.raycasts && g->blocksRaycasts;
-    }
+    o.ForEach<CanvasGroup>([&](const CanvasGroup& g) {
+        if (g.enabled() && g.ignoreParentGroups) above = {};
+    });
+    o.ForEach<CanvasGroup>([&](const CanvasGroup& g) {
+        if (!g.enabled()) return;
+        above.interaction = above.interaction && g.interactable;
+        above.raycasts = above.raycasts && g.blocksRaycasts;
+    });
     return above;
 }
 
@@ -104,19 +99,26 @@ void UIEvents::Track(RectTransform* rect) { rects_.push_back({rect}); }
 // ------------------------------------------------------------------ order and hits
 
 std::vector<UIEvents::LaidOutElement> UIEvents::Layout() const {
+    std::vector<LaidOutElement> out;
     std::vector<Canvas*> roots;
+    LayoutInto(out, roots);
+    return out;
+}
+
+void UIEvents::LayoutInto(std::vector<LaidOutElement>& out, std::vector<Canvas*>& roots) const {
+    out.clear();
+    roots.clear();
     for (const TrackedCanvas& t : canvases_)
         if (Canvas* c = t.canvas.get(); c && c->IsLive() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    // Serials are unique, so the order is total and a plain sort (which needs no buffer) serves.
+    std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->creationSerial() < b->creationSerial();
     });
-    std::vector<LaidOutElement> out;
     for (Canvas* c : roots) {
         const RectTransform::Placement canvasPlacement = RectTransform::CanvasPlacement(*c, Vec2(0.5f));
         LayOut(c->gameObject(), canvasPlacement, c->scaleFactor(), {}, true, out);
     }
-    return out;
 }
 
 std::vector<RectTransform*> UIEvents::ElementsInDrawOrder() const {
@@ -127,13 +129,17 @@ std::vector<RectTransform*> UIEvents::ElementsInDrawOrder() const {
 
 std::vector<UIDrawItem> UIEvents::DrawList() const {
     std::vector<UIDrawItem> items;
-    for (const LaidOutElement& e : Layout()) {
-        std::vector<Graphic*> graphics;
-        e.rect->gameObject().FindAll<Graphic>(graphics);
-        for (Graphic* g : graphics)
-            if (g->enabled()) items.push_back({g, e.screenRect, g->DrawColor()});
-    }
+    DrawListInto(items);
     return items;
+}
+
+void UIEvents::DrawListInto(std::vector<UIDrawItem>& items) const {
+    items.clear();
+    LayoutInto(drawLayoutScratch_, drawRootScratch_);
+    for (const LaidOutElement& e : drawLayoutScratch_)
+        e.rect->gameObject().ForEach<Graphic>([&](Graphic& g) {
+            if (g.enabled()) items.push_back({&g, e.screenRect, g.DrawColor()});
+        });
 }
 
 Selectable* UIEvents::ControlAt(Vec2 point) const {
@@ -252,14 +258,21 @@ void UIEvents::CheckRectSizes() {
     const Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     // Elements on canvases come from one layout pass; the few others (on no
     // canvas) are placed one by one.
-    std::unordered_map<const RectTransform*, Vec2> laidOut;
-    for (const LaidOutElement& e : Layout()) laidOut.emplace(e.rect, e.pixelSize);
-    std::vector<GameObject*> changed;
+    // The layout's buffers are kept between frames, so a frame without
+    // changes asks the heap for nothing. Sorted by element for the look-ups
+    // below; the first entry of an element wins, as the first laid out did.
+    LayoutInto(layoutScratch_, rootScratch_);
+    std::sort(layoutScratch_.begin(), layoutScratch_.end(),
+                     [](const LaidOutElement& a, const LaidOutElement& b) { return std::less<>{}(a.rect, b.rect); });
+    std::vector<GameObject*>& changed = changedScratch_;
+    changed.clear();
     for (TrackedRect& t : rects_) {
         RectTransform* rt = t.rect.get();
         if (!rt->gameObject().activeInHierarchy()) continue;
-        auto found = laidOut.find(rt);
-        const Vec2 px = found != laidOut.end() ? found->second : rt->rect().size() * ScaleOf(*rt);
+        auto found = std::lower_bound(layoutScratch_.begin(), layoutScratch_.end(), rt,
+                                      [](const LaidOutElement& e, const RectTransform* r) { return std::less<>{}(e.rect, r); });
+        const bool laidOut = found != layoutScratch_.end() && found->rect == rt;
+        const Vec2 px = laidOut ? found->pixelSize : rt->rect().size() * ScaleOf(*rt);
         if (t.known && px != t.pixelSize) changed.push_back(&rt->gameObject());
         t.pixelSize = px;
         t.known = true;
@@ -272,6 +285,7 @@ void UIEvents::CheckRectSizes() {
         t.pixelSize = screen;
         t.known = true;
     }
+    if (changed.empty()) return;
     std::vector<Ref<GameObject>> refs(changed.begin(), changed.end());
     for (const Ref<GameObject>& o : refs)
         if (GameObject* obj = o.get()) NotifySizeChanged(*obj);

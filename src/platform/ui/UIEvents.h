@@ -55,9 +55,13 @@ public:
     // Every element of every root canvas on active objects, first drawn
     // first, laid out in one pass from the canvases down.
     std::vector<LaidOutElement> Layout() const;
+    // The same into lists the caller keeps (emptied first), for every frame's use.
+    void LayoutInto(std::vector<LaidOutElement>& out, std::vector<Canvas*>& roots) const;
     std::vector<RectTransform*> ElementsInDrawOrder() const;
     // The enabled graphics in draw order with their screen rectangles and colours.
     std::vector<UIDrawItem> DrawList() const;
+    // The same into a list the caller keeps (emptied first), so a frame's drawing makes no new list.
+    void DrawListInto(std::vector<UIDrawItem>& items) const;
     // The control a press at this screen point would go to, or null.
     Selectable* ControlAt(Vec2 screenPoint) const;
 
@@ -105,6 +109,11 @@ private:
     uint64_t clicks_ = 0;
     std::vector<TrackedCanvas> canvases_;
     std::vector<TrackedRect> rects_;
+    std::vector<LaidOutElement> layoutScratch_;
+    std::vector<Canvas*> rootScratch_;
+    std::vector<GameObject*> changedScratch_;
+    mutable std::vector<LaidOutElement> drawLayoutScratch_;  // DrawListInto's, apart from the size check's
+    mutable std::vector<Canvas*> drawRootScratch_;
 };
 
 }  // namespace sortie

@@ -86,6 +86,61 @@ TEST(PhysicsQueries, RaycastAllAndLinecastSeeEverythingOnTheWayInOrder) {
     EXPECT_EQ(NameOf(Physics::Raycast({0, 1, 5}, {0, 0, 1}, 10, LayerBit(3))), "-");
 }
 
+TEST(PhysicsQueries, ClosestHitsPassOverIgnoredHierarchiesAsTheFirstOfAllHitsWould) {
+    // In the corridor: a shooter whose rifle reaches from z = 0.5 to 1.5 and
+    // a squad mate standing at z = 3, both before the first wall.
+    Corridor scene;
+    GameObject* shooter = scene.Object("shooter", {0, 0, 0});
+    GameObject* rifle = scene.Object("rifle", {0, 1, 1}, 0, shooter);
+    rifle->Add<BoxCollider>()->size = {0.2f, 0.2f, 1};
+    shooter->SetActive(true);
+    rifle->SetActive(true);
+    GameObject* mate = &scene.Box("mate", {0, 1, 3}, {0.6f, 2, 0.6f})->gameObject();
+    scene.world.SyncTransforms();
+    struct Case {
+        const char* what;
+        float radius;
+        QueryIgnore ignore;
+        const char* expected;
+        float distance;
+    };
+    const Case cases[] = {
+        {"nothing passed over", 0, {}, "rifle", 0.5f},
+        {"the shooter's own rifle", 0, {shooter, nullptr}, "mate", 2.7f},
+        {"the shooter and the mate", 0, {shooter, mate}, "wallA", 4.9f},
+        {"the mate alone", 0, {nullptr, mate}, "rifle", 0.5f},
+        {"a sphere past both", 0.3f, {shooter, mate}, "wallA", 4.6f},
+        {"a sphere past the rifle", 0.3f, {shooter, nullptr}, "mate", 2.4f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<RaycastHit> hit =
+            c.radius > 0 ? Physics::SphereCast(scene.eye, c.radius, {0, 0, 1}, 50, kAllLayers, QueryTriggers::Ignore, c.ignore)
+                         : Physics::Raycast(scene.eye, {0, 0, 1}, 50, kAllLayers, QueryTriggers::Ignore, c.ignore);
+        EXPECT_EQ(NameOf(hit), c.expected);
+        if (hit) {
+            EXPECT_NEAR(hit->distance, c.distance, 0.02f);
+        }
+        // The same answer as the first hit of every hit outside the ignored hierarchies.
+        std::optional<RaycastHit> first;
+        const auto all = c.radius > 0 ? Physics::SphereCastAll(scene.eye, c.radius, {0, 0, 1}, 50)
+                                      : Physics::RaycastAll(scene.eye, {0, 0, 1}, 50);
+        for (const RaycastHit& h : all) {
+            const Transform& t = h.gameObject->transform();
+            if ((c.ignore.root && t.IsChildOf(&c.ignore.root->transform())) ||
+                (c.ignore.other && t.IsChildOf(&c.ignore.other->transform())))
+                continue;
+            first = h;
+            break;
+        }
+        ASSERT_EQ(NameOf(first), NameOf(hit));
+        if (hit) {
+            EXPECT_EQ(first->distance, hit->distance);
+            EXPECT_EQ(first->point, hit->point);
+        }
+    }
+}
+
 TEST(PhysicsQueries, OverlapSphereCountsShapesThatOnlyReachIntoIt) {
     PhysicsScene scene;
     scene.Box("bigCrate", {3, 0, 0}, {4, 4, 4});  // centre 3 m away, near face 1 m away

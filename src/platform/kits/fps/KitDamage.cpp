@@ -8,10 +8,8 @@ SORTIE_REGISTER(KitDamageable) {}
 
 KitDamageable* FindKitDamageable(GameObject& object) {
     for (Transform* t = &object.transform(); t; t = t->parent()) {
-        std::vector<KitDamageable*> found;
-        t->gameObject().FindAll<KitDamageable>(found);
-        for (KitDamageable* d : found)
-            if (d->IsLive()) return d;
+        if (KitDamageable* d = t->gameObject().FindWhere<KitDamageable>([](const KitDamageable& d) { return d.IsLive(); }))
+            return d;
     }
     return nullptr;
 }

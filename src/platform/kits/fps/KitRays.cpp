@@ -6,13 +6,7 @@ namespace sortie {
 
 std::optional<RaycastHit> KitRaycast(Vec3 origin, Vec3 direction, float range, LayerMask mask,
                                      const GameObject* ignoreRoot) {
-    if (!ignoreRoot) return Physics::Raycast(origin, direction, range, mask);
-    for (RaycastHit& hit : Physics::RaycastAll(origin, direction, range, mask)) {
-        GameObject* o = hit.gameObject.get();
-        if (o && o->transform().IsChildOf(&ignoreRoot->transform())) continue;
-        return hit;
-    }
-    return std::nullopt;
+    return Physics::Raycast(origin, direction, range, mask, QueryTriggers::Ignore, QueryIgnore{ignoreRoot, nullptr});
 }
 
 }  // namespace sortie

@@ -152,15 +152,20 @@ void KitWalker::ReportHostageContacts() {
     const float r = mover->radius + contactMargin;
     const Vec3 base = transform().position() + mover->center;
     const float half = std::max(0.0f, mover->height / 2 - mover->radius);
-    std::vector<Ref<GameObject>> now;
+    // The lists are kept between steps: a step with nothing new to touch asks the heap for nothing.
+    std::vector<Ref<GameObject>>& now = touchingNow_;
+    now.clear();
     for (float dy : {-half, 0.0f, half}) {
-        for (Collider* c : Physics::OverlapSphere(base + Vec3(0, dy, 0), r, kAllLayers, QueryTriggers::Include)) {
+        Physics::World().OverlapSphere(base + Vec3(0, dy, 0), r, overlaps_, kAllLayers, QueryTriggers::Include);
+        for (Collider* c : overlaps_) {
             if (c->transform().IsChildOf(&transform())) continue;
             GameObject* h = HostageOf(*c);
             if (h && std::find(now.begin(), now.end(), Ref<GameObject>(h)) == now.end()) now.push_back(h);
         }
     }
-    std::vector<Ref<GameObject>> before = std::move(touching_);
+    if (now.empty() && touching_.empty()) return;
+    std::vector<Ref<GameObject>>& before = touchingBefore_;
+    before.swap(touching_);
     touching_ = now;
     KitHooks& hooks = KitHooksInstalled();
     for (const Ref<GameObject>& h : before)

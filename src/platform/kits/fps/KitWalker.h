@@ -64,6 +64,8 @@ private:
     float verticalSpeed_ = 0;
     bool jumpRequested_ = false;
     std::vector<Ref<GameObject>> touching_;
+    std::vector<Ref<GameObject>> touchingNow_, touchingBefore_;  // kept between steps
+    std::vector<Collider*> overlaps_;
 };
 
 }  // namespace sortie

@@ -90,7 +90,8 @@ void Minimap::Refresh() {
     float yaw = rotateWithCentre && (std::fabs(f.x) + std::fabs(f.z)) > 1e-6f ? std::atan2(f.x, f.z) : 0.0f;
     const float cs = std::cos(yaw), sn = std::sin(yaw);
     const float r = range > 0 ? range : 1;
-    for (MinimapItem* item : items->Showing()) {
+    items->ForEachShowing([&](MinimapItem& shown) {
+        MinimapItem* item = &shown;
         MinimapMark m;
         m.item = Ref<MinimapItem>(item);
         m.color = item->iconColor;
@@ -100,14 +101,14 @@ void Minimap::Refresh() {
         m.offset = Vec2(d.x * cs - d.z * sn, d.x * sn + d.z * cs);
         m.mapPosition = m.offset / r;
         if (float len = glm::length(m.mapPosition); len > 1) {
-            if (!item->keepOnEdge) continue;
+            if (!item->keepOnEdge) return;
             m.mapPosition /= len;
             m.onEdge = true;
         }
         Vec3 itemForward = item->transform().forward();
         m.heading = std::atan2(itemForward.x, itemForward.z) * math::kRad2Deg - yaw * math::kRad2Deg;
         marks_.push_back(m);
-    }
+    });
 }
 
 }  // namespace sortie

@@ -82,9 +82,18 @@ public:
     void Show(MinimapItem& item);
     void Hide(const MinimapItem& item);
     std::vector<MinimapItem*> Showing() const;
+    // The same, one by one, without making a list (the map's every-frame pass).
+    template <class F>
+    void ForEachShowing(F&& f) const;
 
 private:
     std::vector<Ref<MinimapItem>> items_;
 };
+
+template <class F>
+void MinimapItems::ForEachShowing(F&& f) const {
+    for (const Ref<MinimapItem>& r : items_)
+        if (MinimapItem* i = r.get(); i && !i->removed() && i->IsLive()) f(*i);
+}
 
 }  // namespace sortie

@@ -17,24 +17,17 @@ bool Within(const GameObject* o, const GameObject* root) {
 }  // namespace
 
 Vec3 AimPointOf(const GameObject& target) {
-    std::vector<Collider*> colliders;
-    target.FindAllInChildren<Collider>(colliders);
-    for (Collider* c : colliders)
-        if (c->isInWorld() && !c->isTrigger) return c->bounds().center();
+    if (const Collider* c = target.FindInChildrenWhere<Collider>([](const Collider& c) { return c.isInWorld() && !c.isTrigger; }))
+        return c->bounds().center();
     return target.transform().position() + math::Up();
 }
 
 std::optional<RaycastHit> FirstHit(Vec3 origin, Vec3 direction, float distance, float radius, LayerMask mask,
                                    const GameObject* ignoreA, const GameObject* ignoreB) {
     if (distance <= 0) return std::nullopt;
-    std::vector<RaycastHit> hits = radius > 0 ? Physics::SphereCastAll(origin, radius, direction, distance, mask)
-                                              : Physics::RaycastAll(origin, direction, distance, mask);
-    for (RaycastHit& hit : hits) {
-        const GameObject* o = hit.gameObject.get();
-        if (!o || Within(o, ignoreA) || Within(o, ignoreB)) continue;
-        return hit;
-    }
-    return std::nullopt;
+    const QueryIgnore ignore{ignoreA, ignoreB};
+    return radius > 0 ? Physics::SphereCast(origin, radius, direction, distance, mask, QueryTriggers::Ignore, ignore)
+                      : Physics::Raycast(origin, direction, distance, mask, QueryTriggers::Ignore, ignore);
 }
 
 bool CanSee(Vec3 eye, const GameObject& viewer, const GameObject& target, float maxDistance, LayerMask mask) {
