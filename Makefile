@@ -50,7 +50,8 @@ test-fast: build
 # Each fuzzer runs the game's own reader: the content loader (a scratch
 # content folder beside the game's templates and assets, seeded with every
 # content file and the kept regression inputs, with a dictionary of the
-# content format's names) and the controls file reader. FUZZ_WORKERS > 1
+# content format's names), the controls file reader, the replay reader and
+# the analytics log reader. FUZZ_WORKERS > 1
 # runs that many processes per fuzzer. A long run:
 #   make fuzz FUZZ_SECONDS=1200 FUZZ_WORKERS=2
 FUZZ_WORKERS ?= 1
@@ -58,8 +59,8 @@ FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=30 -pri
 	$(if $(filter-out 1,$(FUZZ_WORKERS)),-fork=$(FUZZ_WORKERS) -ignore_crashes=0)
 fuzz: deps
 	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS) --target fuzz_content_loader fuzz_controls
-	mkdir -p build/fuzz/corpus/content build/fuzz/corpus/controls
+	cmake --build --preset fuzz -j $(JOBS) --target fuzz_content_loader fuzz_controls fuzz_replay fuzz_analytics_log
+	mkdir -p build/fuzz/corpus/content build/fuzz/corpus/controls build/fuzz/corpus/replay build/fuzz/corpus/analytics
 	@set -e; run() { name=$$1; shift; log=build/fuzz/$$name.log; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s (log: $$log)"; \
 	  if ./build/fuzz/tests/fuzz/$$name $(FUZZ_FLAGS) "$$@" > $$log 2>&1; then \
@@ -68,7 +69,9 @@ fuzz: deps
 	  else tail -60 $$log; echo "$$name: FAILED"; exit 1; fi; }; \
 	run fuzz_content_loader -dict=tests/fuzz/content.dict build/fuzz/corpus/content \
 	    content tests/fuzz/corpus tests/fuzz/regressions; \
-	run fuzz_controls build/fuzz/corpus/controls tests/fuzz/controls
+	run fuzz_controls build/fuzz/corpus/controls tests/fuzz/controls; \
+	run fuzz_replay build/fuzz/corpus/replay tests/fuzz/replays; \
+	run fuzz_analytics_log build/fuzz/corpus/analytics tests/ads/data
 
 bench: build
 	cmake --build --preset release --target benchmarks -j $(JOBS)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/GameObject.h"  // target() reads a Ref<GameObject> inline
 #include "platform/core/Math.h"
 #include "platform/core/Reflection.h"
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,10 +90,18 @@ public:
         out = static_cast<int>(v);
         return true;
     }
+    // Input values are floats: a number beyond a float would be infinite in
+    // the game, and written back as a file no reader takes.
+    bool Float(float& out) {
+        double v = 0;
+        if (!Number(v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+        out = static_cast<float>(v);
+        return true;
+    }
     bool Xy(Vec2& out) {
-        double x = 0, y = 0;
-        if (!Number(x) || !Number(y)) return false;
-        out = Vec2(static_cast<float>(x), static_cast<float>(y));
+        float x = 0, y = 0;
+        if (!Float(x) || !Float(y)) return false;
+        out = Vec2(x, y);
         return true;
     }
     bool Done() {
@@ -117,10 +126,8 @@ bool ReadFeed(const std::string& word, Line& line, InputFeed& f) {
         return !f.name.empty();
     }
     if (word == "pad") {
-        double v = 0;
         f.kind = K::PadAxis;
-        if (!line.Number(v)) return false;
-        f.axis = static_cast<float>(v);
+        if (!line.Float(f.axis)) return false;
         f.name = line.Rest();
         return !f.name.empty();
     }
@@ -274,7 +281,8 @@ bool ReadReplay(const std::string& path, MissionReplay& r, std::string& error) {
         } else if (word == "frame") {
             double dt = 0;
             if (expectedFrames < 0) return refuse("a frame before the frame count");
-            if (!line.Number(dt) || dt < 0) return refuse("damaged frame time \"" + text + "\"");
+            // No real frame lasts an hour; a longer one would only push the clocks toward infinity.
+            if (!line.Number(dt) || dt < 0 || dt > 3600) return refuse("damaged frame time \"" + text + "\"");
             const std::string capture = line.Word();
             if ((!capture.empty() && capture != "captured") || !line.Done())
                 return refuse("damaged frame line \"" + text + "\"");
