@@ -336,6 +336,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, const RenderWorld& world) {
     glDepthMask(GL_FALSE);
     glUniform1i(u_.lit, 1);
     for (const Item& item : transparent_) DrawItem(item);
+    if (world.ClearColorFor(camera, clear)) particles_.Draw(camera);
     glDepthMask(GL_TRUE);
 }
 

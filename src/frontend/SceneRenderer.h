@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frontend/Gl.h"
+#include "frontend/ParticleRenderer.h"
 #include "platform/core/Math.h"
 
 namespace sortie {
@@ -93,6 +94,7 @@ private:
     std::vector<float> lineVertices_;
     std::vector<Item> opaque_, transparent_;
     Counts counts_;
+    ParticleRenderer particles_;
 };
 
 }  // namespace sortie::frontend
