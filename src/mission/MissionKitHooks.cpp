@@ -29,6 +29,8 @@ void MissionKitHooks::EnemyDied(GameObject& enemy, bool isSpecialEnemy) {
 
 bool MissionKitHooks::Hit(const KitHit& hit) { return mission_soldiers::DeliverToBodyPart(hit); }
 
+void MissionKitHooks::ExplosionReached(GameObject& object, Vec3 /*centre*/) { mission_soldiers::LoosenMachineGunOf(object); }
+
 void MissionKitHooks::WeaponShown(const std::string& weaponName) {
     if (MissionHud* hud = controller_ ? controller_->ref_InGameUIController.get() : nullptr)
         hud->UpdateWeaponBtnImage(weaponName);

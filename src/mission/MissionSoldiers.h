@@ -24,6 +24,15 @@ public:
     virtual float DamageMultiplier() const = 0;
 };
 
+// A machine-gun nest's controller, as the mission stops it at the end and
+// the kit's blasts loosen it.
+class MissionMachineGun {
+public:
+    virtual ~MissionMachineGun() = default;
+    virtual void StopFiring() = 0;
+    virtual void AddForceToGunAfterExplosion() = 0;
+};
+
 class MissionLivingEnemy {
 public:
     virtual ~MissionLivingEnemy() = default;
@@ -35,8 +44,15 @@ namespace mission_soldiers {
 // Soldier body parts sit on this physics layer; the kits' weapons route
 // their hits there to the part's ApplyDamage.
 constexpr int kBodyPartLayer = 22;
+// A machine-gun gunner's body parts sit on this one.
+constexpr int kGunnerPartLayer = 13;
 
-// A hit of the kits' weapons on a soldier's body part: true when the part
+// Every machine-gun nest of the scene stops firing (the mission is over).
+void StopAllMachineGuns();
+// A kit blast reached `object`: a gunner's part loosens its nest.
+void LoosenMachineGunOf(GameObject& object);
+
+// A hit of the kits' weapons on a soldier's or a gunner's body part: true when the part
 // took it (the kit then applies no damage of its own).
 bool DeliverToBodyPart(const KitHit& hit);
 
