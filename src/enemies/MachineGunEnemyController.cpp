@@ -114,7 +114,8 @@ void MachineGunEnemyController::Detect() {
     GameObject* sight = enemySightTransform.get();
     if (!sight) return;
     const Vec3 eye = sight->transform().position();
-    const std::vector<Collider*> near = Physics::OverlapSphere(eye, detectionRange, static_cast<LayerMask>(playerLayer));
+    std::vector<Collider*>& near = near_;
+    Physics::World().OverlapSphere(eye, detectionRange, near, static_cast<LayerMask>(playerLayer));
     if (near.empty()) {
         enemyState = EnemyState::idle;
         return;

@@ -86,6 +86,7 @@ private:
     void TryToFire();
 
     Ref<Renderer> muzzleFlash_;
+    std::vector<Collider*> near_;  // kept between checks: a frame allocates nothing
     Ref<MachineGunEnemyHealth> health_;
     int bulletsFired_ = 0;
 };

@@ -214,8 +214,6 @@ void WS_WeaponLauncher::Lock() {
     const Vec3 forward = transform().forward();
     const float now = Time::time();
     for (const std::string& tag : TargetTag) {
-        const std::vector<GameObject*> tagged = Engine::Current().FindAllWithTag(tag);
-        if (tagged.empty()) continue;
         GameObject* aimed = AimObject.get();
         if (aimed && aimed->HasTag(tag)) {
             if (math::Distance(aimed->transform().position(), here) < DistanceLock && now > timetolockcount + TimeToLock)
@@ -223,7 +221,7 @@ void WS_WeaponLauncher::Lock() {
             continue;
         }
         float nearest = std::numeric_limits<float>::max();
-        for (GameObject* object : tagged) {
+        launcher_detail::ForEachTagged(tag, [&](GameObject* object) {
             const Vec3 there = object->transform().position();
             const float distance = math::Distance(there, here);
             if (CosineToward(forward, here, there) >= AimDirection && distance < DistanceLock && distance < nearest &&
@@ -231,7 +229,7 @@ void WS_WeaponLauncher::Lock() {
                 nearest = distance;
                 target = object;
             }
-        }
+        });
     }
 }
 
@@ -272,11 +270,11 @@ void WS_WeaponLauncher::OnGui() {
         const Vec3 here = transform().position();
         const Vec3 forward = transform().forward();
         for (const std::string& tag : TargetTag)
-            for (GameObject* object : Engine::Current().FindAllWithTag(tag)) {
+            launcher_detail::ForEachTagged(tag, [&](GameObject* object) {
                 const Vec3 there = object->transform().position();
                 if (CosineToward(forward, here, there) >= AimDirection && math::Distance(here, there) < DistanceLock)
                     DrawMark(*object, TargetLockOnTexture, false);
-            }
+            });
     }
     Camera* camera = CurrentCamera.get();
     if (ShowCrosshair && camera) {
@@ -330,7 +328,7 @@ void WS_MoverMissile::OnFrame() {
         if (auto* damageSide = gameObject().Find<WS_Damage>()) damageSide->Active();
     Transform& t = transform();
     if (GameObject* aimed = Target.get()) {
-        const Vec3 there = aimed->transform().position();
+        const Vec3 there = launcher_detail::AimPointOf(*aimed);
         t.SetRotation(launcher_detail::TurnToward(t.rotation(), t.position(), there, Time::deltaTime() * Damping));
         if (CosineToward(t.forward(), t.position(), there) < TargetLockDirection) Target = nullptr;
     }
@@ -340,7 +338,7 @@ void WS_MoverMissile::OnFrame() {
         } else if (!locked && !Target) {
             float nearest = static_cast<float>(DistanceLock);
             for (const std::string& tag : TargetTag)
-                for (GameObject* object : Engine::Current().FindAllWithTag(tag)) {
+                launcher_detail::ForEachTagged(tag, [&](GameObject* object) {
                     const Vec3 there = object->transform().position();
                     const float distance = math::Distance(t.position(), there);
                     if (CosineToward(t.forward(), t.position(), there) >= TargetLockDirection && distance < nearest) {
@@ -348,7 +346,7 @@ void WS_MoverMissile::OnFrame() {
                         locked = true;
                         Target = object;
                     }
-                }
+                });
         }
     }
     if (!Target) locked = false;

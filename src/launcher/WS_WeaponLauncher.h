@@ -73,6 +73,8 @@ public:
 
     // One shot, if the rate, the ammunition and a reload allow it.
     void Shoot() override;
+    GameObject* LockedTarget() const override { return target.get(); }
+    bool Locks() const override { return Seeker && OnActive; }
     void Unlock();
     // Shots fired so far (for the automatic player and the tests).
     int shotsFired() const { return shotsFired_; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/physics/Collider.h"
+
 namespace sortie {
 
 SORTIE_REGISTER(WeaponBase) {
@@ -30,6 +32,12 @@ float CosineToward(Vec3 forward, Vec3 from, Vec3 to) {
     const float f = glm::length(forward);
     if (length < 1e-6f || f < 1e-6f) return 1;
     return glm::dot(forward / f, d / length);
+}
+
+Vec3 AimPointOf(const GameObject& target) {
+    if (const Collider* c = target.FindInChildrenWhere<Collider>([](const Collider& c) { return !c.isTrigger && c.isInWorld(); }))
+        return c->bounds().center();
+    return target.transform().position();
 }
 
 Quat TurnToward(Quat current, Vec3 from, Vec3 to, float t) {

@@ -9,6 +9,7 @@
 #include "menus/WeaponsStoreController.h"
 #include "mission/BaseUI.h"
 #include "mission/InGameController.h"
+#include "mission/MissionLauncher.h"
 #include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
 #include "mission/MissionSoldiers.h"
@@ -375,6 +376,9 @@ float YawBetween(Vec3 from, Vec3 to) {
     return math::kRad2Deg * (std::atan2(to.x, to.z) - std::atan2(from.x, from.z));
 }
 
+// How far the automatic player fires rockets from.
+constexpr float kRocketReach = 120;
+
 // Rounds further away than this are not worth leaving the fight for.
 constexpr float kRoundsFetchDistance = 100;
 
@@ -420,7 +424,13 @@ GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
     GameObject* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     LivingEnemiesInto(living_);
+    // Rockets in hand are for the vehicles first.
+    const InGameController* mission = InGameController::Instance();
+    const bool vehiclesFirst = mission && mission->isRGPLoaded &&
+                               std::any_of(living_.begin(), living_.end(),
+                                           [](GameObject* e) { return mission_soldiers::IsVehicle(*e); });
     for (GameObject* enemy : living_) {
+        if (vehiclesFirst && !mission_soldiers::IsVehicle(*enemy)) continue;
         const float d = glm::distance(here, enemy->transform().position());
         if (d < best) {
             best = d;
@@ -487,7 +497,12 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     // soldier is worth a round only from where the gun's spread still lands
     // on its body.
     float reach = WeaponReach(player);
-    if (mission_soldiers::IsSoldier(enemy)) reach = std::min(reach, SteadyRange(player));
+    if (mission_soldiers::IsSoldier(enemy) && !mission_soldiers::IsVehicle(enemy))
+        reach = std::min(reach, SteadyRange(player));
+    // With the launcher handed over, rockets reach as far as they lock.
+    InGameController* mission = InGameController::Instance();
+    const bool rockets = mission && mission->isRGPLoaded;
+    if (rockets) reach = kRocketReach;
     const bool tooFar = glm::length(toTarget) > reach * 0.8f;
     input->moveY = tooFar && std::abs(yawError) < 30 ? 1.0f : 0.0f;
     input->moveX = input->moveY > 0 ? SideStepAroundObstacles() : 0.0f;
@@ -496,6 +511,15 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;
     input->firePress = onTarget && clear && glm::length(toTarget) <= reach;
     input->selectNextPress = OutOfAmmunition(player);
+    if (rockets) {
+        // The rocket button, not the kit's trigger (FireRGP waits for its own reload).
+        // A launcher that locks fires once it has its lock, so the rocket homes.
+        const MissionLauncher* launcher = FindMissionLauncher(mission->RocketLauncher.get());
+        const bool ready = !launcher || !launcher->Locks() || launcher->LockedTarget();
+        if (input->firePress && ready) mission->FireRGP();
+        input->firePress = false;
+        input->selectNextPress = false;
+    }
 }
 
 // Rounds for the gun in hand lying in the level: the nearest pick-up whose

@@ -20,7 +20,9 @@ I* FindOn(GameObject& object) {
     return nullptr;
 }
 
-bool IsBodyPartLayer(int layer) { return layer == kBodyPartLayer || layer == kGunnerPartLayer; }
+bool IsBodyPartLayer(int layer) {
+    return layer == kBodyPartLayer || layer == kGunnerPartLayer || layer == kVehicleHullLayer;
+}
 
 }  // namespace
 
@@ -38,6 +40,11 @@ bool IsSoldier(GameObject& enemy) { return FindOn<MissionLivingEnemy>(enemy) != 
 bool IsLivingSoldier(GameObject& enemy) {
     MissionLivingEnemy* life = FindOn<MissionLivingEnemy>(enemy);
     return life && life->IsAlive();
+}
+
+bool IsVehicle(GameObject& enemy) {
+    MissionLivingEnemy* life = FindOn<MissionLivingEnemy>(enemy);
+    return life && life->IsVehicle();
 }
 
 bool VisibleBodyPart(GameObject& soldier, Vec3 eye, Vec3& out) {

@@ -37,6 +37,8 @@ class MissionLivingEnemy {
 public:
     virtual ~MissionLivingEnemy() = default;
     virtual bool IsAlive() const = 0;
+    // A vehicle: a big hull, worth shooting at from as far as a gun reaches.
+    virtual bool IsVehicle() const { return false; }
 };
 
 namespace mission_soldiers {
@@ -46,6 +48,8 @@ namespace mission_soldiers {
 constexpr int kBodyPartLayer = 22;
 // A machine-gun gunner's body parts sit on this one.
 constexpr int kGunnerPartLayer = 13;
+// And vehicles' hulls on this one.
+constexpr int kVehicleHullLayer = 14;
 
 // Every machine-gun nest of the scene stops firing (the mission is over).
 void StopAllMachineGuns();
@@ -59,6 +63,7 @@ bool DeliverToBodyPart(const KitHit& hit);
 // Whether `enemy` is a soldier (has a health that answers), and if so whether it lives.
 bool IsSoldier(GameObject& enemy);
 bool IsLivingSoldier(GameObject& enemy);
+bool IsVehicle(GameObject& enemy);
 
 // The best body part of a soldier to shoot at from `eye`: the one that
 // counts most among those in clear view. False when every part is behind
