@@ -76,6 +76,12 @@ Routine ParachuteEnemy::ActiveParachute() {
     isParachuteActive = true;
 }
 
+bool ParachuteEnemy::SoldierDiedHere() const {
+    const Enemy_Controller* controller = enemyController.get();
+    if (!controller) return true;  // gone: replaced by its body
+    return controller->transform().IsChildOf(&transform()) && !mission_soldiers::IsLivingSoldier(controller->gameObject());
+}
+
 bool ParachuteEnemy::IsAlive() const {
     const Enemy_Controller* controller = enemyController.get();
     if (isDead || !controller || !controller->transform().IsChildOf(&transform())) return false;
@@ -88,6 +94,8 @@ void ParachuteEnemy::IsShoot() {
 }
 
 void ParachuteEnemy::OnFrame() {
+    // A soldier that died still hanging here (its hub may say so too).
+    if (!isDead && !parachuteMove && SoldierDiedHere()) IfDieInAir();
     if (!isParachuteActive) return;
     GameObject* target = Target.get();
     GameObject* body = EnemyTransform.get();

@@ -61,6 +61,7 @@ private:
     Routine ActiveParachute();
     Routine ActiveEnemyController();
     bool FireBullet();
+    bool SoldierDiedHere() const;
     void Subscribe(bool on);
 
     bool subscribed_ = false;
