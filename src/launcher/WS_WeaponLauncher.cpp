@@ -295,8 +295,11 @@ void WS_WeaponLauncher::DrawMark(GameObject& object, const AssetRef<Sprite>& tex
     if (CosineToward(eye.forward(), eye.position(), there) <= 0.5f) return;
     const Vec3 point = camera->WorldToScreenPoint(there);
     if (texture) {
-        const float w = 48, h = 48;
-        Gui::DrawTexture({point.x - w / 2, point.y - h / 2, w, h}, texture);
+        // The locked target's mark is larger and red, the others' pale, so
+        // neither hides what it marks.
+        const float w = label ? 64.0f : 44.0f;
+        const Color tint = label ? Color(1, 0.25f, 0.2f, 0.95f) : Color(1, 1, 1, 0.7f);
+        Gui::DrawTexture({point.x - w / 2, point.y - w / 2, w, w}, texture, tint);
     }
     if (label) {
         const int metres = static_cast<int>(std::floor(math::Distance(transform().position(), there)));
