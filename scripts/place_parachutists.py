@@ -17,7 +17,7 @@ CONTENT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
 # level -> list of (wave, landing point (x, z))
 DROPS = {
     "Mission_5": [("wave3", (-6, 40))],
-    "A_Mission_4": [("wave2", (8, 46))],
+    "A_Mission_1": [("wave2", (8, 46))],
 }
 
 

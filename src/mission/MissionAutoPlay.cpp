@@ -424,11 +424,15 @@ GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
     GameObject* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     LivingEnemiesInto(living_);
-    // Rockets in hand are for the vehicles first.
+    // Rockets in hand are for the vehicles first, unless a soldier is close.
+    constexpr float kCloseSoldier = 12;
     const InGameController* mission = InGameController::Instance();
-    const bool vehiclesFirst = mission && mission->isRGPLoaded &&
-                               std::any_of(living_.begin(), living_.end(),
-                                           [](GameObject* e) { return mission_soldiers::IsVehicle(*e); });
+    const bool vehiclesFirst =
+        mission && mission->isRGPLoaded &&
+        std::any_of(living_.begin(), living_.end(), [](GameObject* e) { return mission_soldiers::IsVehicle(*e); }) &&
+        std::none_of(living_.begin(), living_.end(), [&](GameObject* e) {
+            return !mission_soldiers::IsVehicle(*e) && glm::distance(here, e->transform().position()) < kCloseSoldier;
+        });
     for (GameObject* enemy : living_) {
         if (vehiclesFirst && !mission_soldiers::IsVehicle(*enemy)) continue;
         const float d = glm::distance(here, enemy->transform().position());
