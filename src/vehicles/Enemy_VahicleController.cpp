@@ -38,7 +38,7 @@ SORTIE_REGISTER(HeliController) { t.base<VahicleEnemy>().field("WeaponLauncher",
 
 SORTIE_REGISTER(VahicleHull) { t.field("gunShare", &VahicleHull::gunShare).range(0, 100); }
 
-SORTIE_REGISTER(Spinner) { t.field("degreesPerSecond", &Spinner::degreesPerSecond); }
+SORTIE_REGISTER(VahicleRotor) { t.field("degreesPerSecond", &VahicleRotor::degreesPerSecond); }
 
 namespace {
 
@@ -175,6 +175,6 @@ void VahicleHull::ApplyDamage(float damage, Vec3, Vec3, GameObject*, bool, bool 
     if (auto* vehicle = gameObject().FindInParents<VahicleEnemy>()) vehicle->ApplyDamage(damage * gunShare);
 }
 
-void Spinner::OnFrame() { transform().Rotate(degreesPerSecond * Time::deltaTime()); }
+void VahicleRotor::OnFrame() { transform().Rotate(degreesPerSecond * Time::deltaTime()); }
 
 }  // namespace sortie

@@ -104,8 +104,8 @@ public:
 };
 
 // Turns a part (a rotor) about its own axis at a steady rate.
-class Spinner : public Component {
-    SORTIE_TYPE(Spinner)
+class VahicleRotor : public Component {
+    SORTIE_TYPE(VahicleRotor)
 public:
     Vec3 degreesPerSecond{0, 720, 0};
     void OnFrame() override;
