@@ -351,10 +351,10 @@ def level_selection_screen():
         node("LevelOf", [rect((170, 135), (160, 50)), text("1/9", 28, DIM, "MiddleRight")], id="levelOf"),
         node("Objective", [rect((0, 20), (500, 150)), image([0, 0, 0, 0.35], "ui/hud/Panel", sliced=True, raycast=False)], [
             node("Text", [stretch(16), text("", 24, WHITE, "UpperLeft", False)], id="objective")]),
-        icon("menu/Coin", (-220, -92), 44), label("REWARD", (-120, -92), (140, 40), 22, DIM, "MiddleLeft"),
-        node("Reward", [rect((40, -92), (160, 44)), text("0", 30, GOLD, "MiddleLeft")], id="reward"),
-        icon("menu/Medal", (-220, -142), 44), label("EXPERIENCE", (-120, -142), (170, 40), 22, DIM, "MiddleLeft"),
-        node("XP", [rect((40, -142), (160, 44)), text("0", 30, PALE, "MiddleLeft")], id="levelXp"),
+        icon("menu/Coin", (-220, -82), 44), label("REWARD", (-120, -82), (140, 40), 22, DIM, "MiddleLeft"),
+        node("Reward", [rect((40, -82), (160, 44)), text("0", 30, GOLD, "MiddleLeft")], id="reward"),
+        icon("menu/Medal", (-220, -128), 44), label("EXPERIENCE", (-120, -128), (170, 40), 22, DIM, "MiddleLeft"),
+        node("XP", [rect((40, -128), (160, 44)), text("0", 30, PALE, "MiddleLeft")], id="levelXp"),
         button("StartButton", (0, -198), (420, 76), "START MISSION", [open_menu("StartGame")], GREEN, 32, "menu/Play",
                id="startButton"),
     ])
@@ -371,6 +371,14 @@ WEAPONS = [("Pistol M1911", "PistolM1911"), ("Rifle MP5", "RifleMP5"), ("Shotgun
            ("Sniper M24", "SniperM24")]
 
 
+def price_text(weapon):
+    """The price on a list row's buy button, from the weapon catalogue."""
+    with open(os.path.join(ROOT, "resources", "Managers", "WeaponsStoreController.json")) as f:
+        catalogue = json.load(f)["objects"][0]["components"][0]["AllWeapons"]
+    price = next(w["Price"] for w in catalogue if w["WeaponName"] == weapon)
+    return "FREE" if price == 0 else str(price)
+
+
 def weapon_store_screen():
     rows, buy, equip, equipped = [], [], [], []
     for i, (name, pic) in enumerate(WEAPONS):
@@ -380,7 +388,7 @@ def weapon_store_screen():
         rows.append(node(f"Row{i}", [rect((0, y), (380, 80)), image(CARD, "ui/hud/Panel", sliced=True, raycast=False)], [
             node("Picture", [rect((-120, 8), (128, 48)), image(WHITE, "ui/weapons/" + pic, raycast=False, aspect=True)]),
             label(name.upper(), (-120, -26), (150, 24), 15, PALE),
-            button("Buy", (95, 0), (170, 56), "BUY", [act("weaponList", "WeaponSelectionUI", "PurchaseWeapon", name)],
+            button("Buy", (95, 0), (170, 56), price_text(name), [act("weaponList", "WeaponSelectionUI", "PurchaseWeapon", name)],
                    GREEN, 24, "menu/Coin", id=b),
             button("Equip", (95, 0), (170, 56), "EQUIP", [act("weaponList", "WeaponSelectionUI", "EquipWeapon", name)],
                    BLUE, 24, id=e, active=False),
@@ -631,7 +639,7 @@ def popup(name, accent, button_color):
             "objects": [node(name, [stretch(), image(SHADE),
                                     {"type": "GenericPopUp", "popUpTitleText": "title", "MsgText": "message",
                                      "ButtonText": "buttonText", "ExitButtonText": "exitText", "ExitButton": "exit"}],
-                             [node("Panel", [rect((0, 0), (720, 360)), image([0.1, 0.13, 0.1, 0.98], "ui/hud/Panel",
+                             [node("Panel", [rect((0, 0), (720, 360)), image([0.1, 0.13, 0.1, 1], "ui/hud/Panel",
                                                                              sliced=True), grow_in(0.3)], body)],
                              id="popup")]}
 

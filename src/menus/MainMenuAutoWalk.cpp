@@ -1,5 +1,6 @@
 #include "menus/MainMenuAutoWalk.h"
 
+#include "ads/CustomAdsController.h"
 #include "menus/MainMenuTutorial.h"
 #include "menus/MainUIController.h"
 #include "menus/MissionManager.h"
@@ -61,9 +62,15 @@ private:
     // buttons slide and grow into place).
     bool Click(const std::string& button) {
         Frames(0.8);
-        // A full-screen ad covers the menus until it closes (headless, by itself).
+        // A full-screen ad covers the menus until it closes (headless, by
+        // itself); a house ad is closed with its own button, as a person would.
         if (!Until([&] { return !engine_.FindInScene<ads_sim::TestAdScreen>(); }))
             return Fail("an ad stayed up over \"" + button + "\"");
+        for (int tries = 0; tries < 3 && engine_.FindInScene<CustomAdsURL>(); ++tries) {
+            Say("a house ad is up: close it");
+            ui_.ClickButton("CloseButton");
+            Frames(0.2);
+        }
         if (ui_.ClickButton(button)) return true;
         return Fail("could not click \"" + button + "\"");
     }
