@@ -1,5 +1,9 @@
 #include "menus/MainMenuAutoWalk.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
 #include "ads/CustomAdsController.h"
 #include "menus/MainMenuTutorial.h"
 #include "menus/MainUIController.h"
@@ -25,6 +29,9 @@ public:
     MenuWalkResult Walk() {
         if (!Start() || !MainMenu() || !Campaign() || !Level() || !Mission() || !Home()) return result_;
         Say("went round: " + Visited());
+        char worst[64];
+        std::snprintf(worst, sizeof worst, "%.1f", result_.worstMenuFrameMs);
+        Say(std::string("worst menu frame (game logic, scene loads included): ") + worst + " ms");
         return result_;
     }
 
@@ -47,14 +54,24 @@ private:
         return all;
     }
 
+    // One frame; while a menu scene is up, its wall time counts towards the
+    // worst menu frame (scene loads included).
+    void Step() {
+        const bool menu = engine_.ActiveSceneName() == "Start" || engine_.ActiveSceneName() == "MainMenuUI";
+        const auto began = std::chrono::steady_clock::now();
+        engine_.Step(settings_.frameSeconds);
+        if (!menu) return;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        result_.worstMenuFrameMs = std::max(result_.worstMenuFrameMs, ms);
+    }
     void Frames(double seconds) {
-        for (double t = 0; t < seconds; t += settings_.frameSeconds) engine_.Step(settings_.frameSeconds);
+        for (double t = 0; t < seconds; t += settings_.frameSeconds) Step();
     }
     template <class F>
     bool Until(F done) {
         for (double t = 0; t < settings_.waitSeconds; t += settings_.frameSeconds) {
             if (done()) return true;
-            engine_.Step(settings_.frameSeconds);
+            Step();
         }
         return done();
     }
@@ -87,7 +104,7 @@ private:
     bool Start() {
         std::string error;
         if (!engine_.LoadSceneNow("Start", &error)) return Fail("scene \"Start\" not loaded: " + error);
-        engine_.Step(settings_.frameSeconds);
+        Step();
         StarterGameScene* start = engine_.FindInScene<StarterGameScene>();
         if (!start) return Fail("the start scene has no StarterGameScene");
         if (start->panel && start->panel->activeInHierarchy()) {
@@ -102,7 +119,7 @@ private:
     bool MainMenu() {
         if (!Until([&] { return engine_.ActiveSceneName() == "MainMenuUI" && Menu(); }))
             return Fail("the main menu scene did not load");
-        engine_.Step(settings_.frameSeconds);
+        Step();
         StoreManager* store = StoreManager::Instance();
         Visit("MainMenu", "main menu: \"" + Screen() + "\" screen, cash " +
                               std::to_string(store ? store->GetTotalCoins() : 0) + ", experience " +

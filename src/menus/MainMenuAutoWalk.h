@@ -26,6 +26,9 @@ struct MenuWalkResult {
     std::string error;                 // where the walk could not go on; empty when it went round
     std::vector<std::string> visited;  // "Start", "MainMenu", ... in order
     MissionRunResult mission;
+    // The longest frame, in wall-clock milliseconds, the walk stepped while
+    // a menu scene was up (the clicks' own frames are not timed).
+    double worstMenuFrameMs = 0;
     bool ok() const { return error.empty(); }
 };
 

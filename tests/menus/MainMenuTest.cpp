@@ -606,3 +606,34 @@ TEST_F(MainMenuTest, APlayerClicksThroughALevelBuysAWeaponAndTakesItIntoTheNextM
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MenuContent, APriceBelowZeroIsAContentError) {
+    struct Case {
+        const char* component;
+        const char* where;
+    };
+    const Case cases[] = {
+        {R"({"type": "WeaponsStoreController", "AllWeapons": [{"WeaponName": "Pistol M1911", "Price": -5}]})",
+         "/AllWeapons/0/Price"},
+        {R"({"type": "WeaponsStoreController", "GrenadePrice": -300})", "/GrenadePrice"},
+        {R"({"type": "StoreManager", "mediKitItemPrice": [500, -1, 1500]})", "/mediKitItemPrice/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        InstallPreferences(PreferenceStore::OpenInMemory());
+        ScratchDir root;
+        root.Write("scenes/Shop.json", std::string(R"({"objects": [{"name": "Shop", "components": [)") + c.component + "]}]}");
+        EngineConfig config;
+        config.contentRoot = root.Path();
+        Engine engine(config);
+        std::string error;
+        EXPECT_FALSE(engine.LoadSceneNow("Shop", &error));
+        EXPECT_NE(error.find(c.where), std::string::npos) << error;
+        EXPECT_NE(error.find("from 0 up"), std::string::npos) << error;
+        InstallPreferences(nullptr);
+    }
+}
+
+}  // namespace
