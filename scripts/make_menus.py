@@ -192,7 +192,8 @@ def managers(*names):
 
 def canvas(name, id, children, comps=None):
     return node(name, [{"type": "RectTransform"}, {"type": "Canvas", "referenceResolution": [1280, 720],
-                                                     "matchWidthOrHeight": 0.5}] + (comps or []), children, id=id)
+                                                     "matchWidthOrHeight": 0.5},
+                             {"type": "MenuCanvasFit"}] + (comps or []), children, id=id)
 
 
 def backdrop():
@@ -258,7 +259,8 @@ def open_menu(name):
 
 
 def top_bar():
-    return node("TopBar", [rect((0, -48), (1280, 96), (0.5, 1), (0.5, 1)), image([0, 0, 0, 0.45], raycast=False)], [
+    # Across the whole width, so the back and settings buttons sit at the screen's edges.
+    return node("TopBar", [rect((0, -48), (0, 96), (0, 1), (1, 1)), image([0, 0, 0, 0.45], raycast=False)], [
         round_button("BackButton", (56, 0), 72, "menu/Back", [act(M, MUI, "BackButtonPressed")], GREY, id="backButton",
                      amin=(0, 0.5)),
         node("CashBox", [rect((-330, 0), (250, 64), (1, 0.5)), image([0, 0, 0, 0.55], "ui/hud/Panel", sliced=True)], [

@@ -563,6 +563,22 @@ TEST_F(MainMenuTest, ASlideRunsInRealTimeWhileTheGameIsPaused) {
     Time::SetTimeScale(1);
 }
 
+TEST_F(MainMenuTest, TheLayoutStaysWholeOnScreensOfEveryShape) {
+    LoadMenu();
+    Canvas* canvas = menu->gameObject().Find<Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    const int sizes[][2] = {{1280, 720}, {1024, 768}, {2340, 1080}, {854, 480}, {720, 1280}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + "x" + std::to_string(size[1]));
+        Screen::SetSize(size[0], size[1]);
+        Frames(1);
+        EXPECT_GE(canvas->size().x, 1280 - 0.5f);
+        EXPECT_GE(canvas->size().y, 720 - 0.5f);
+        EXPECT_TRUE(canvas->size().x < 1281 || canvas->size().y < 721) << "one side keeps the layout's size";
+    }
+    Screen::SetSize(1280, 720);
+}
+
 // ------------------------------------------------------------------ the whole loop by clicks
 
 TEST_F(MainMenuTest, APlayerClicksThroughALevelBuysAWeaponAndTakesItIntoTheNextMission) {
