@@ -27,6 +27,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/kits/ads/AdSettings.h"
+#include "platform/kits/analytics/AnalyticsEventLog.h"
 #include "platform/kits/fps/KitWeaponSwitcher.h"
 #include "platform/kits/tween/TweenSystem.h"
 #include "platform/ui/Button.h"
@@ -182,6 +183,26 @@ TEST_F(MainMenuTest, OpeningTheSameMenuTwiceDoesNothingUntilBackEmptiedIt) {
     bool warned = false;
     for (const auto& e : LogSink::Instance().Entries()) warned = warned || e.message.find("NoSuchScreen") != std::string::npos;
     EXPECT_TRUE(warned);
+}
+
+TEST_F(MainMenuTest, EveryMenuOpenedIsReportedAsAScreenVisitAndAMissingVideoAsAFailure) {
+    analytics::InstallAnalyticsLog(nullptr);
+    LoadMenu();
+    menu->OpenMenu("WeaponStore");
+    menu->OpenMenu("WeaponStore");  // not again
+    menu->BackButtonPressed();      // Back reports nothing
+    menu->OpenMenu("Settings");
+    menu->ShowVideoIFAvailble();    // no network fills
+    std::vector<std::string> lines;
+    for (const auto& e : analytics::InstalledAnalyticsLog().Recent()) {
+        std::string line = e.event;
+        for (const auto& [k, v] : e.parameters) line += " " + k + "=" + v;
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"screen_visit screen_name=MainMenuScreen",
+                                               "screen_visit screen_name=WeaponStoreScreen",
+                                               "screen_visit screen_name=SettingsScreen", "WatchVideo FreeCash=Failed"}));
+    EXPECT_TRUE(menu->FreeCashVideoFailedPanel->activeSelf());
 }
 
 TEST_F(MainMenuTest, TheAdvancedCampaignOpensOnlyAfterTheTutorial) {
