@@ -278,6 +278,13 @@ void MachineGunEnemyHealth::SetUpBodyRemover(CorpseRemover* remover) {
 }
 
 void MachineGunEnemyHealth::RagdollDeath(RigidBody* hitBody) {
+    if (dieSound) {
+        // The cry comes from the falling body too, heard from far.
+        AudioSource* voice = gameObject().Add<AudioSource>();
+        voice->spatialBlend = 1;
+        voice->minDistance = 20;
+        voice->PlayOnce(dieSound);
+    }
     PlayDieSound();
     if (Animator* a = animator_.get()) a->SetEnabled(false);
     ragdollActive = true;
