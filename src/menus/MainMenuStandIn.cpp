@@ -6,6 +6,7 @@
 #include "menus/SoundController.h"
 #include "menus/StoreManager.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Text.h"
 

@@ -30,7 +30,7 @@
 
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

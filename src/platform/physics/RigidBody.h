@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/PhysicsTypes.h"
 
