@@ -17,6 +17,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/NumberText.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/kits/fps/KitDamage.h"
 #include "platform/kits/fps/KitInput.h"

@@ -12,7 +12,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"  // target() reads a Ref<GameObject> inline
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 
