@@ -33,7 +33,7 @@ FLOOR_HALF = 95  # keep points on the 200 m floor
 # Degrees a soldier's rounds stray, per level where it is not the soldier's
 # own: the compound's last level sends thirty soldiers at the player, six
 # waves without a pause, and with the rifle's usual aim no one came through.
-INACCURACY = {"A_Mission_8": 7.5}
+INACCURACY = {"A_Mission_8": 9}
 
 
 def rnd(v):
@@ -59,14 +59,18 @@ def waypoint_container(cid, name, points):
             "children": [{"name": "Waypoint %d" % i, "position": clamp(p)} for i, p in enumerate(points)]}
 
 
-def sandbags(name, at, facing):
+# Sandbags take the colour of the campaign's ground: desert sand, compound dust.
+SANDBAG_COLOURS = {"Mission_": "#a39065", "A_Mission_": "#9d8e64"}
+
+
+def sandbags(name, at, facing, colour="#8a7d5a"):
     """A low wall at `at`, across the line toward `facing`."""
     yaw = math.degrees(math.atan2(facing[0] - at[0], facing[2] - at[2]))
     size = [2.6, 1.0, 0.6]
     return {"name": name, "position": [rnd(at[0]), 0.5, rnd(at[2])], "rotation": [0, rnd(yaw), 0], "components": [
         {"type": "BoxCollider", "size": size},
         {"type": "NavMeshSource", "size": size, "walkable": False},
-        {"type": "Renderer", "shape": "Box", "size": size, "color": "#8a7d5a"}]}
+        {"type": "Renderer", "shape": "Box", "size": size, "color": colour}]}
 
 
 def scenery_footprints(level):
@@ -193,7 +197,8 @@ def convert(path, level_index):
                 if near_scenery(wall, footprints, 2.5):
                     continue
                 walls.append(wall)
-                cover["children"].append(sandbags("Sandbags %s %d" % (eid, i), wall, spawn))
+                colour = SANDBAG_COLOURS[os.path.basename(path).rsplit("_", 1)[0] + "_"]
+                cover["children"].append(sandbags("Sandbags %s %d" % (eid, i), wall, spawn, colour))
             rocket = rockets_wanted > 0 and wave_no == len(manager["Enemies"]) - 1 and k == 0
             if rocket:
                 rockets_wanted -= 1
