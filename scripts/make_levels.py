@@ -54,6 +54,7 @@ CELL = 12.0
 COLUMNS = [-48 + CELL * i for i in range(10)]   # cell centres, west to east
 ROWS = [12 + CELL * j for j in range(8)]        # cell centres, near to far
 CLEAR = 1.0          # metres kept free around every soldier point
+LINTEL = 2.3         # height of the tops of doorways and windows
 SPAWN_CLEAR = 4.0
 
 PALETTES = {
@@ -304,7 +305,7 @@ def wall_run(prefix, length, height, thick, openings, material, colour, z=0.0, x
     """A straight wall along local X (or Z) centred at x0 (or z), with openings.
 
     `openings` holds (kind, offset, width): "door" leaves 2.3 m of headroom
-    under a lintel, "window" a sill of 1 m and a lintel from 2 m, "gap" nothing.
+    under a lintel, "window" a sill of 1 m under the same lintel, "gap" nothing.
     """
     boxes = []
     openings = sorted(openings, key=lambda o: o[1])
@@ -318,6 +319,14 @@ def wall_run(prefix, length, height, thick, openings, material, colour, z=0.0, x
         cursor = hi
     if cursor < length / 2:
         edges.append(("solid", cursor, length / 2))
+    # Over doorways and windows one band runs the wall's length, from the
+    # lintel height up, so a wall is a few boxes however many openings it has.
+    band = lintel and height > 2.4 and any(kind in ("door", "window") for kind, _, _ in openings)
+    top = LINTEL if band else height
+    if band:
+        size = [length, height - LINTEL, thick] if along_x else [thick, height - LINTEL, length]
+        centre = [x0, (LINTEL + height) / 2, z] if along_x else [x0, (LINTEL + height) / 2, z]
+        boxes.append(Box("%s band" % prefix, centre, size, material, colour))
     for i, (kind, lo, hi) in enumerate(edges):
         w = hi - lo
         if w <= 0.05:
@@ -325,12 +334,12 @@ def wall_run(prefix, length, height, thick, openings, material, colour, z=0.0, x
         mid = (lo + hi) / 2
         parts = []
         if kind == "solid":
-            parts.append((0, height))
-        elif kind == "door" and lintel and height > 2.4:
-            parts.append((2.3, height))
+            parts.append((0, top))
+        elif kind == "door" and lintel and height > 2.4 and not band:
+            parts.append((LINTEL, height))
         elif kind == "window":
             parts.append((0, 1.0))
-            if height > 2.1:
+            if height > 2.1 and not band:
                 parts.append((2.0, height))
         for j, (y0, y1) in enumerate(parts):
             size = [w, y1 - y0, thick] if along_x else [thick, y1 - y0, w]
@@ -372,8 +381,8 @@ def house(style, p, name, w, d, h, doors, windows, ruin=False):
                                            "w": (-w / 2, 0, 0.25, d), "e": (w / 2, 0, 0.25, d)}.items():
                 boxes.append(Box(name + " parapet " + side, [cx, h + 0.45, cz], [sx, 0.45, sz], wall_mat,
                                  shade(colour, 0.93), solid=False, nav=None))
-            for i in range(int(w // 1.5)):
-                bx = -w / 2 + 0.75 + 1.5 * i
+            for i in range(int(w // 2.5)):
+                bx = -w / 2 + 1.25 + 2.5 * i
                 boxes.append(Box(name + " beam %d" % i, [bx, h - 0.35, -d / 2 - 0.2], [0.16, 0.16, 0.5], "wood",
                                  p["wood"], solid=False, nav=None))
         else:
@@ -415,8 +424,8 @@ def container(p, name, length=6.06, stack=1, colour=None):
         y = 1.3 + 2.6 * level
         boxes.append(Box("%s %d" % (name, level), [0, y, 0], [length, 2.6, 2.44], "metal", c))
         # Ribs along the sides and doors at one end.
-        for i in range(5):
-            rx = -length / 2 + length * (i + 0.5) / 5
+        for i in range(3):
+            rx = -length / 2 + length * (i + 0.5) / 3
             boxes.append(Box("%s %d rib %d" % (name, level, i), [rx, y, 0], [0.12, 2.5, 2.5], "metal", shade(c, 0.85),
                              solid=False, nav=None))
         boxes.append(Box("%s %d doors" % (name, level), [length / 2 + 0.02, y, 0], [0.04, 2.4, 2.3], "metal",
@@ -737,10 +746,10 @@ def boundary(style, p):
         for label, x, z, yaw, length, ops in walls:
             name = "Compound wall " + label
             boxes = wall_run(name, length, 3.2, 0.5, ops, mat, colour)
-            # Panel joints every 4 m so the wall does not read as one slab.
-            for i in range(int(length // 4)):
-                boxes.append(Box("%s joint %d" % (name, i), [-length / 2 + 4 * i + 2, 1.6, -0.27], [0.1, 3.2, 0.06],
-                                 mat, shade(colour, 0.8), solid=False, nav=None))
+            # Buttresses every 12 m so the wall does not read as one slab.
+            for i in range(int(length // 12)):
+                boxes.append(Box("%s buttress %d" % (name, i), [-length / 2 + 12 * i + 6, 1.5, 0.0], [0.6, 3.0, 0.9],
+                                 mat, shade(colour, 0.88), solid=False, nav=None))
             boxes.append(Box(name + " coping", [0, 3.3, 0], [length, 0.2, 0.7], mat, shade(colour, 1.08), solid=False,
                              nav=None))
             pieces.append(Piece("edge", name, x, z, yaw, boxes))
