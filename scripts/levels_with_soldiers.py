@@ -193,9 +193,18 @@ def convert(path, level_index):
                 wall = [a[0] + fwd[0] * 1.2, 0, a[2] + fwd[2] * 1.2]
                 if any(math.hypot(wall[0] - w[0], wall[2] - w[2]) < 6 for w in walls):
                     continue
-                # Scenery close by is the cover there; a sandbag beside it could close a doorway or a lane.
-                if near_scenery(wall, footprints, 2.5):
+                # Scenery between the point and the player is the cover there.
+                if any(near_scenery([a[0] + fwd[0] * t, 0, a[2] + fwd[2] * t], footprints, 0.2)
+                       for t in (0.5, 1.0, 1.5, 2.0, 2.5, 3.0)):
                     continue
+                # A sandbag beside scenery could close a doorway or a lane: a
+                # little nearer the point or to one side, or none.
+                if near_scenery(wall, footprints, 2.5):
+                    options = [[a[0] + fwd[0] * 0.9 + side[0] * k, 0, a[2] + fwd[2] * 0.9 + side[2] * k]
+                               for k in (0.0, 1.5, -1.5)]
+                    wall = next((w for w in options if not near_scenery(w, footprints, 2.5)), None)
+                    if wall is None:
+                        continue
                 walls.append(wall)
                 colour = SANDBAG_COLOURS[os.path.basename(path).rsplit("_", 1)[0] + "_"]
                 cover["children"].append(sandbags("Sandbags %s %d" % (eid, i), wall, spawn, colour))
