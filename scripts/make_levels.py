@@ -47,8 +47,14 @@ RESOURCES = os.path.join(os.path.dirname(__file__), "..", "content", "resources"
 LEVELS_DIR = os.path.join(RESOURCES, "Levels")
 
 # The one switch for materials: when the renderer reads them, set this and
-# every piece's Renderer also names its material (the keys of the palettes).
+# every piece's Renderer also names the surface it is made of, as below
+# (each piece says what it is made of; this table says how that is drawn).
 EMIT_MATERIALS = False
+SURFACES = {
+    "ground": "Ground", "street": "Ground", "sand": "Sand", "adobe": "Sand", "sandbag": "Sand", "gabion": "Sand",
+    "concrete": "Concrete", "roof": "Concrete", "rock": "Concrete", "wood": "Wood", "metal": "Metal",
+    "cloth": "Plain", "foliage": "Plain",
+}
 
 CELL = 12.0
 COLUMNS = [-48 + CELL * i for i in range(10)]   # cell centres, west to east
@@ -792,7 +798,7 @@ def emit(piece, b):
         comps.append({"type": "NavMeshSource", "size": size, "walkable": b.nav == "walk"})
     render = {"type": "Renderer", "shape": b.shape, "size": size, "color": b.colour}
     if EMIT_MATERIALS:
-        render["material"] = b.material
+        render["material"] = SURFACES[b.material]
     if b.name.startswith(("Dune", "Hill", "Ground", "Main street", "Cross street", "Parade")) or b.size[1] < 0.05:
         render["castShadows"] = False
     comps.append(render)
