@@ -86,9 +86,13 @@ def scenery_footprints(level):
         for c in obj.get("components", []):
             if c["type"] != "BoxCollider":
                 continue
-            pos, size = obj["position"], c["size"]
+            pos, size = obj["position"], list(c["size"])
             rot = obj.get("rotation", [0, 0, 0])
-            if pos[1] - size[1] / 2 < 1.7 and pos[1] + size[1] / 2 > 0.25 and abs(rot[0]) < 1 and abs(rot[2]) < 1:
+            if abs(abs(rot[2]) - 90) < 1:  # laid on its side (a tank): its height runs along X
+                size[0], size[1] = size[1], size[0]
+            elif abs(rot[2]) > 15 or abs(rot[0]) > 1:
+                continue  # ramps are walked on
+            if pos[1] - size[1] / 2 < 1.7 and pos[1] + size[1] / 2 > 0.25:
                 out.append((pos[0], pos[2], size[0] / 2, size[2] / 2, rot[1]))
         for k in obj.get("children", []):
             walk(k)

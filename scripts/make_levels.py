@@ -280,6 +280,8 @@ class Piece:
         """The box seen from above: centre, half extents and yaw (ignoring small pitch)."""
         wx, _, wz, yaw = self.world(b, dx, dz)
         hx, hz = b.size[0] / 2, b.size[2] / 2
+        if abs(abs(b.roll) - 90) < 1:  # laid on its side: its height runs along X
+            hx = b.size[1] / 2
         if b.pitch:
             hz = hz * abs(math.cos(math.radians(b.pitch))) + b.size[1] / 2 * abs(math.sin(math.radians(b.pitch)))
         return wx, wz, hx, hz, yaw
@@ -290,8 +292,9 @@ def blocks_walking(b):
         return True
     if not b.solid:
         return False
-    bottom = b.centre[1] - b.size[1] / 2
-    top = b.centre[1] + b.size[1] / 2
+    tall = b.size[0] if abs(abs(b.roll) - 90) < 1 else b.size[1]
+    bottom = b.centre[1] - tall / 2
+    top = b.centre[1] + tall / 2
     return bottom < 1.7 and top > 0.25
 
 
