@@ -739,9 +739,9 @@ def boundary(style, p):
         dunes = []
         for i in range(14):
             a = -1.2 + 2.4 * i / 13
-            dist = 125 + 20 * hash01("dune", i)
-            dunes.append(Box("Dune %d" % i, [dist * math.sin(a), -3, 50 + dist * math.cos(a) * 0.8],
-                             [40 + 30 * hash01("dw", i), 10 + 7 * hash01("dh", i), 30], "sand",
+            dist = 140 + 25 * hash01("dune", i)
+            dunes.append(Box("Dune %d" % i, [dist * math.sin(a), -6, 50 + dist * math.cos(a) * 0.8],
+                             [60 + 40 * hash01("dw", i), 22 + 14 * hash01("dh", i), 45], "sand",
                              shade(p["dune"], 0.92 + 0.12 * hash01("dc", i)), solid=False, nav=None, shape="Sphere",
                              yaw=math.degrees(a)))
         pieces.append(Piece("beyond", "Dunes", 0, 0, 0, dunes))
@@ -800,6 +800,10 @@ def emit(piece, b):
     if b.nav:
         comps.append({"type": "NavMeshSource", "size": size, "walkable": b.nav == "walk"})
     render = {"type": "Renderer", "shape": b.shape, "size": size, "color": b.colour}
+    if b.shape == "Sphere" and not b.solid and len(set(size)) > 1:
+        # A sphere is drawn by its diameter alone: squashed ones (dunes, fronds) are scaled instead.
+        obj["scale"] = size
+        render["size"] = [1, 1, 1]
     if EMIT_MATERIALS:
         render["material"] = SURFACES[b.material]
     if b.name.startswith(("Dune", "Hill", "Ground", "Main street", "Cross street", "Parade")) or b.size[1] < 0.05:
