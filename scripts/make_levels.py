@@ -20,7 +20,8 @@ palms, market cloth), "Mission 2" a walled compound (concrete, containers,
 gabions, a perimeter wall with a gate and guard towers).
 
 Pieces never stand on a soldier's post, its patrol or attack points, a
-pick-up, a marker or the spawn: a piece that
+pick-up, a marker, a nest or objective (3 m round), a ground vehicle's road
+(3.5 m either side) or the spawn: a piece that
 would is moved a little within its cell; a house that still would becomes a
 ruin with low walls the soldiers can fight from; what still stands in the way
 after that is left out (a breach in the wall, a gap in a line).
@@ -35,7 +36,8 @@ run that again afterwards so sandbags and points keep out of the walls:
 
     python3 scripts/levels_with_soldiers.py && python3 scripts/make_levels.py && python3 scripts/levels_with_soldiers.py
 
-Running it again gives the same scenery.
+Running it again gives the same scenery. Run the command again whenever a
+level file gains nests, vehicles or objectives, so the scenery makes room.
 """
 import glob
 import hashlib
@@ -668,19 +670,39 @@ def cell_piece(style, p, level, ch, col, row, x, z):
 
 # ------------------------------------------------------------------ what stays clear
 
+# Templates a soldier is made from: they stand in rooms and behind walls.
+SOLDIER_TEMPLATES = ("Enemies/Soldier", "Enemies/RocketSoldier", "Kit/Enemies/Soldier", "Kit/Weapons/")
+BIG_CLEAR = 3.0      # round anything else placed on the ground: nests, vehicles, objectives
+ROAD_CLEAR = 3.5     # either side of a ground vehicle's road
+
+
 def level_points(doc):
-    """Every point a piece must not stand on: soldiers, their paths, cover, pick-ups, markers."""
+    """Every point a piece must not stand on: soldiers, their paths, pick-ups, markers,
+    nests and objectives, and the roads ground vehicles drive along."""
     root = doc["objects"][0]
     points = []
 
-    def walk(obj):
+    def road(waypoints):
+        ground = [w["position"] for w in waypoints if "position" in w and w["position"][1] < 1.0]
+        for a, b in zip(ground, ground[1:]):
+            steps = max(1, int(math.hypot(b[0] - a[0], b[2] - a[2]) / 1.5))
+            for i in range(steps + 1):
+                t = i / steps
+                points.append((a[0] + (b[0] - a[0]) * t, a[2] + (b[2] - a[2]) * t, ROAD_CLEAR))
+
+    def walk(obj, in_soldier_paths=False):
         pos = obj.get("position")
         name = obj.get("name", "")
+        template = obj.get("template", "")
         # Sandbags are left to scripts/levels_with_soldiers.py, which puts none beside scenery.
         if pos and not name.startswith(("Crate", "Sandbags")):
-            points.append((pos[0], pos[2], CLEAR))
+            big = template and not template.startswith(SOLDIER_TEMPLATES) and pos[1] < 1.0
+            points.append((pos[0], pos[2], BIG_CLEAR if big else CLEAR))
+        soldier_paths = in_soldier_paths or obj.get("id") == "soldierPaths"
+        if not soldier_paths and any(c.get("type") == "PathManager" for c in obj.get("components", [])):
+            road(obj.get("children", []))
         for k in obj.get("children", []):
-            walk(k)
+            walk(k, soldier_paths)
 
     for k in root["children"]:
         if k.get("id") in ("floor", "scenery", "spawn") or k.get("name", "").startswith("Crate"):
