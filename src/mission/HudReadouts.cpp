@@ -225,7 +225,7 @@ void HudReadouts::UpdateHitMarker(const KitPlayer& p, float dt) {
     Image* marker = hitMarker.get();
     if (!marker) return;
     const float strength = markerTime_ / hitMarkerSeconds;
-    SetAlpha(marker, strength);
+    SetAlpha(marker, std::sqrt(strength));  // bright for most of its time, then gone
     // It springs out a little as it fades.
     const float scale = strength > 0 ? 1.0f + 0.35f * (1.0f - strength) : 1.0f;
     if (marker->transform().localScale().x != scale) marker->transform().SetLocalScale(Vec3(scale, scale, 1));
