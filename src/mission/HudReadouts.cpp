@@ -48,6 +48,8 @@ SORTIE_REGISTER(HudReadouts) {
         .field("healthyColor", &H::healthyColor)
         .field("woundedColor", &H::woundedColor)
         .field("criticalColor", &H::criticalColor)
+        .field("hitColor", &H::hitColor)
+        .field("killColor", &H::killColor)
         .field("ammoColor", &H::ammoColor)
         .field("lowAmmoColor", &H::lowAmmoColor);
 }
@@ -170,6 +172,8 @@ void HudReadouts::UpdateHealth(const KitPlayer& p) {
 }
 
 void HudReadouts::UpdateAmmo(const KitPlayer& p) {
+    // While one weapon goes away and the next comes, the last count stays.
+    if (ammoKnown_ && p.weapons && !p.weapons->ready() && !p.dead()) return;
     const AmmoReading a = ReadAmmo(p, InGameController::Instance());
     if (ammoKnown_ && a.kind == ammo_.kind && a.magazine == ammo_.magazine && a.reserve == ammo_.reserve &&
         a.reloading == ammo_.reloading && a.low == ammo_.low)
@@ -216,18 +220,29 @@ void HudReadouts::UpdateObjective() {
 }
 
 void HudReadouts::UpdateHitMarker(const KitPlayer& p, float dt) {
+    markerTime_ = std::max(0.0f, markerTime_ - dt);
+    if (markerTime_ <= 0) killMarked_ = false;
     if (p.shotsLanded() != shotsLanded_) {
         shotsLanded_ = p.shotsLanded();
         markerTime_ = hitMarkerSeconds;
-    } else {
-        markerTime_ = std::max(0.0f, markerTime_ - dt);
     }
+    // A death counted while a landed shot's mark still shows was that shot's kill.
+    const InGameController* mission = InGameController::Instance();
+    const _LevelManager* level = mission ? mission->_levelManager.get() : nullptr;
+    const int kills = level ? level->GetTotalEnemiesKilled() : 0;
+    if (kills > kills_ && markerTime_ > 0) {
+        killMarked_ = true;
+        markerTime_ = hitMarkerSeconds;
+    }
+    kills_ = kills;
     Image* marker = hitMarker.get();
     if (!marker) return;
     const float strength = markerTime_ / hitMarkerSeconds;
-    SetAlpha(marker, std::sqrt(strength));  // bright for most of its time, then gone
-    // It springs out a little as it fades.
-    const float scale = strength > 0 ? 1.0f + 0.35f * (1.0f - strength) : 1.0f;
+    const Color c = killMarked_ ? killColor : hitColor;
+    marker->color = Color(c.r, c.g, c.b, std::sqrt(strength));  // bright for most of its time, then gone
+    // It springs out a little as it fades, further for a kill.
+    const float spring = killMarked_ ? 0.6f : 0.35f;
+    const float scale = strength > 0 ? 1.0f + spring * (1.0f - strength) : 1.0f;
     if (marker->transform().localScale().x != scale) marker->transform().SetLocalScale(Vec3(scale, scale, 1));
 }
 

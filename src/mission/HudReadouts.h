@@ -3,7 +3,8 @@
 // (template "PrefabUI/HudReadouts", placed on the gameplay canvas): health
 // as a bar and a number, the rounds in the magazine and in reserve (or the
 // rockets left in launcher mode), the grenade stock, the objective line with
-// what is left to do, a hit marker when one of the player's shots lands, and
+// what is left to do, a hit marker when one of the player's shots lands (red
+// when it killed), and
 // a red edge on the side the last hit came from (left, right, ahead or
 // behind), which also glows while health is low. The crosshair sits in the
 // same template; the kit shows it red on a target.
@@ -69,10 +70,14 @@ public:
     Color healthyColor{0.35f, 0.85f, 0.35f, 1};
     Color woundedColor{1.0f, 0.75f, 0.2f, 1};
     Color criticalColor{0.95f, 0.2f, 0.15f, 1};
+    Color hitColor{1, 1, 1, 1};
+    Color killColor{1, 0.25f, 0.18f, 1};  // the marker of a shot that killed
     Color ammoColor{1, 1, 1, 1};
     Color lowAmmoColor{1.0f, 0.45f, 0.2f, 1};
 
     bool shown() const { return shown_; }
+    // The hit marker shows that the last landed shot killed.
+    bool killMarked() const { return killMarked_; }
     // The edges as they show now (0 ... 1, before the pulse of low health).
     HurtEdges hurt() const { return hurt_; }
     // What the ammunition readout reads for the weapon in hand; in launcher
@@ -103,6 +108,8 @@ private:
     int shotsLanded_ = 0;
     int hitsTaken_ = 0;
     float markerTime_ = 0;
+    int kills_ = 0;
+    bool killMarked_ = false;
     HurtEdges hurt_;
     float pulse_ = 0;
 };

@@ -179,8 +179,23 @@ TEST_F(ReadoutsTest, AmmunitionFollowsFiringAndReloading) {
     EXPECT_EQ(gun->reserveAmmo, reserve - (magazine - quarter)) << "the reload took what the magazine lacked";
 }
 
-TEST_F(ReadoutsTest, ALauncherCountsItsRocketsAndAKnifeCountsNothing) {
+TEST_F(ReadoutsTest, ASwitchShowsTheWeaponDrawnALauncherItsRocketsAndAKnifeNothing) {
     Play();
+    const std::string before = Text(readouts->magazineText);
+    KitWeaponSwitcher& switcher = *player->weapons;
+    const int rifle = switcher.IndexOf("Rifle MP5");
+    ASSERT_GE(rifle, 0);
+    KitFirearm* rifleGun = switcher.weapons[static_cast<size_t>(rifle)]->Find<KitFirearm>();
+    rifleGun->ammo = 17;
+    switcher.StartSelectWeapon(rifle);
+    Frames(1);
+    ASSERT_FALSE(switcher.ready());
+    EXPECT_EQ(Text(readouts->magazineText), before) << "the last count stays while the weapons change hands";
+    for (int i = 0; i < 300 && !switcher.ready(); ++i) Frames(1);
+    Frames(1);
+    EXPECT_EQ(Text(readouts->magazineText), "17");
+    EXPECT_EQ(Text(readouts->reserveText), "/ " + std::to_string(rifleGun->reserveAmmo));
+
     mission->isRGPLoaded = true;
     mission->totalRGP = 3;
     Frames(1);
@@ -234,7 +249,7 @@ TEST_F(ReadoutsTest, TheRedEdgeShowsTheSideOfTheHitAndFades) {
         float degrees;
     };
     const Case cases[] = {{"ahead", 0}, {"right", 90}, {"behind", 180}, {"left", -90}};
-    Ref<Image> HudReadouts::*const edges[] = {&HudReadouts::hurtFront, &HudReadouts::hurtRight, &HudReadouts::hurtBack,
+    Ref<Image> HudReadouts::* const edges[] = {&HudReadouts::hurtFront, &HudReadouts::hurtRight, &HudReadouts::hurtBack,
                                               &HudReadouts::hurtLeft};
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -283,8 +298,24 @@ TEST_F(ReadoutsTest, TheCrosshairTurnsOnATargetAndALandedShotMarksIt) {
     player->NoteShotLanded();
     Frames(1);
     EXPECT_GT(readouts->hitMarker->color.a, 0.9f);
+    EXPECT_FALSE(readouts->killMarked());
     Seconds(readouts->hitMarkerSeconds + 0.05);
     EXPECT_EQ(readouts->hitMarker->color.a, 0) << "the mark fades";
+
+    // A death counted along with a landed shot marks a kill; one long after does not.
+    _LevelManager& level = *mission->_levelManager;
+    player->NoteShotLanded();
+    level.EnemyDead(false);
+    Frames(1);
+    EXPECT_TRUE(readouts->killMarked());
+    EXPECT_EQ(Color(readouts->hitMarker->color.r, readouts->hitMarker->color.g, readouts->hitMarker->color.b, 1),
+              Color(readouts->killColor.r, readouts->killColor.g, readouts->killColor.b, 1));
+    Seconds(readouts->hitMarkerSeconds + 0.05);
+    EXPECT_FALSE(readouts->killMarked());
+    level.EnemyDead(false);
+    Frames(1);
+    EXPECT_FALSE(readouts->killMarked()) << "a death with no shot of the player's";
+    EXPECT_EQ(readouts->hitMarker->color.a, 0);
 
     panel->tag = "Untagged";
     Frames(1);
