@@ -100,9 +100,9 @@ Shader Cartridge() {
 // The red of a hurt edge: strongest at the screen's edge (`across` 0),
 // gone at 1, and softer towards both ends of the edge (`along` 0 ... 1).
 Color HurtRed(float across, float along) {
-    const float falloff = std::pow(std::clamp(1 - across, 0.0f, 1.0f), 1.8f);
+    const float falloff = std::pow(std::clamp(1 - across, 0.0f, 1.0f), 1.5f);
     const float ends = std::pow(std::sin(math::kPi * std::clamp(along, 0.0f, 1.0f)), 0.5f);
-    return Color(0.8f, 0.03f, 0.02f, falloff * (0.35f + 0.65f * ends));
+    return Color(0.85f, 0.02f, 0.02f, 0.9f * falloff * (0.4f + 0.6f * ends));
 }
 
 struct HudPicture {

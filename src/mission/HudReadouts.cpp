@@ -30,6 +30,7 @@ SORTIE_REGISTER(HudReadouts) {
         .field("magazineText", &H::magazineText)
         .field("reserveText", &H::reserveText)
         .field("reloadingLabel", &H::reloadingLabel)
+        .field("noAmmoLabel", &H::noAmmoLabel)
         .field("grenadeText", &H::grenadeText)
         .field("objectiveLine", &H::objectiveLine)
         .field("objectiveText", &H::objectiveText)
@@ -182,6 +183,7 @@ void HudReadouts::UpdateAmmo(const KitPlayer& p) {
     ammo_ = a;
     Show(ammoPanel, a.kind != AmmoReading::Kind::None);
     Show(reloadingLabel, a.reloading);
+    Show(noAmmoLabel, a.empty());
     if (a.kind == AmmoReading::Kind::None) return;
     SetNumber(magazineText.get(), a.magazine);
     if (Text* m = magazineText.get()) m->color = a.low ? lowAmmoColor : ammoColor;
@@ -257,8 +259,11 @@ void HudReadouts::UpdateHurt(const KitPlayer& p, float dt) {
             const Transform& view = p.camera ? p.camera->transform() : p.transform();
             e = HurtEdgesFrom(view.position(), view.forward(), view.right(), p.lastHitSource());
         }
-        hurt_ = {std::max(hurt_.left, e.left), std::max(hurt_.right, e.right), std::max(hurt_.front, e.front),
-                 std::max(hurt_.back, e.back)};
+        // A graze shows a little weaker than a hit that takes a quarter of the health or more.
+        const float share = p.maximumHitPoints > 0 ? p.lastHitDamage() / p.maximumHitPoints : 1.0f;
+        const float k = math::Clamp(0.7f + 1.2f * share, 0.7f, 1.0f);
+        hurt_ = {std::max(hurt_.left, e.left * k), std::max(hurt_.right, e.right * k),
+                 std::max(hurt_.front, e.front * k), std::max(hurt_.back, e.back * k)};
     }
     // Low health: every edge breathes, about once a second.
     float glow = 0;

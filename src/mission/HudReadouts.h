@@ -43,6 +43,7 @@ struct AmmoReading {
     int reserve = 0;
     bool reloading = false;
     bool low = false;  // a quarter of the magazine or less
+    bool empty() const { return kind == Kind::Rounds && magazine == 0 && reserve == 0 && !reloading; }
 };
 
 class HudReadouts : public Component {
@@ -55,6 +56,7 @@ public:
     Ref<GameObject> ammoPanel;  // hidden while there is nothing to count
     Ref<Text> magazineText, reserveText;
     Ref<GameObject> reloadingLabel;
+    Ref<GameObject> noAmmoLabel;  // the gun in hand is out of rounds altogether
     Ref<Text> grenadeText;
     Ref<GameObject> objectiveLine;  // hidden when the level has no objective text
     Ref<Text> objectiveText, objectiveCount;
@@ -64,7 +66,7 @@ public:
 
     float hitMarkerSeconds = 0.3f;  // a landed shot's mark fades over this long
     float hurtSeconds = 1.2f;       // a hit's red edge fades over this long
-    float hurtAlpha = 0.9f;         // the edge on the hit's side, just hit
+    float hurtAlpha = 1.0f;         // the edge on the hit's side, just hit hard (a graze: 0.7 of it)
     float lowHealth = 0.3f;         // below this share of hit points every edge glows
     float lowHealthAlpha = 0.35f;   // ... at most this strongly, pulsing
     Color healthyColor{0.35f, 0.85f, 0.35f, 1};

@@ -177,6 +177,12 @@ TEST_F(ReadoutsTest, AmmunitionFollowsFiringAndReloading) {
         }
     }
     EXPECT_EQ(gun->reserveAmmo, reserve - (magazine - quarter)) << "the reload took what the magazine lacked";
+    EXPECT_FALSE(readouts->noAmmoLabel->activeSelf());
+    gun->reserveAmmo = 0;
+    gun->ammo = 0;
+    Frames(1);
+    EXPECT_TRUE(readouts->noAmmoLabel->activeSelf()) << "out of rounds altogether";
+    EXPECT_FALSE(readouts->reloadingLabel->activeSelf());
 }
 
 TEST_F(ReadoutsTest, ASwitchShowsTheWeaponDrawnALauncherItsRocketsAndAKnifeNothing) {
@@ -257,7 +263,7 @@ TEST_F(ReadoutsTest, TheRedEdgeShowsTheSideOfTheHitAndFades) {
         Seconds(readouts->hurtSeconds + 0.1);  // the last case's edge is gone
         player->hitPoints = player->maximumHitPoints;
         GameObject* shooter = PlaceAround("Shooter", c.degrees, 12);
-        player->ApplyDamage(5, shooter);
+        player->ApplyDamage(25, shooter);  // a quarter of the health: the edge at its strongest
         Frames(1);
         for (size_t e = 0; e < std::size(edges); ++e) {
             const float alpha = (readouts->*edges[e])->color.a;
@@ -270,6 +276,12 @@ TEST_F(ReadoutsTest, TheRedEdgeShowsTheSideOfTheHitAndFades) {
         EXPECT_EQ((readouts->*edges[i])->color.a, 0);
         engine.Destroy(shooter);
     }
+    // A graze shows a little weaker.
+    Seconds(readouts->hurtSeconds + 0.1);
+    player->hitPoints = player->maximumHitPoints;
+    player->ApplyDamage(1, PlaceAround("Grazer", -90, 12));
+    Frames(1);
+    EXPECT_NEAR(readouts->hurtLeft->color.a, readouts->hurtAlpha * 0.712f, 0.03f);
 }
 
 TEST_F(ReadoutsTest, TheCrosshairTurnsOnATargetAndALandedShotMarksIt) {

@@ -97,6 +97,7 @@ void KitPlayer::TakeDamage(float damage, const Vec3* source) {
     if (dead_) return;
     hitPoints -= damage;
     ++hitsTaken_;
+    lastHitDamage_ = damage;
     lastHitHasSource_ = source != nullptr;
     if (source) lastHitSource_ = *source;
     if (hitPoints < 1) Die();

@@ -86,6 +86,7 @@ public:
     int hitsTaken() const { return hitsTaken_; }
     bool lastHitHasSource() const { return lastHitHasSource_; }
     Vec3 lastHitSource() const { return lastHitSource_; }
+    float lastHitDamage() const { return lastHitDamage_; }
     int shotsLanded() const { return shotsLanded_; }
     // One of the player's shots hit something that took it.
     void NoteShotLanded() { ++shotsLanded_; }
@@ -116,6 +117,7 @@ private:
     int hitsTaken_ = 0;
     bool lastHitHasSource_ = false;
     Vec3 lastHitSource_{0};
+    float lastHitDamage_ = 0;
     int shotsLanded_ = 0;
     Ref<GameObject> useTarget_;
     Ref<GameObject> bombSite_;  // the remembered bomb site under the crosshair

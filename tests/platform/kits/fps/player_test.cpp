@@ -70,6 +70,7 @@ TEST(KitPlayerDamage, RemembersWhereTheLastHitCameFrom) {
     shooter->transform().SetPosition({-8, 1, 3});
     rig.kit->ApplyDamage(5, shooter);
     EXPECT_EQ(rig.kit->hitsTaken(), 1);
+    EXPECT_EQ(rig.kit->lastHitDamage(), 5);
     ASSERT_TRUE(rig.kit->lastHitHasSource());
     EXPECT_NEAR(glm::length(rig.kit->lastHitSource() - Vec3(-8, 1, 3)), 0, 1e-4f);
     // A blast says where it went off.
