@@ -1,5 +1,6 @@
 #include "mission/HudReadouts.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -160,10 +161,11 @@ void HudReadouts::OnFrame() {
 
 void HudReadouts::UpdateHealth(const KitPlayer& p) {
     // A living player has at least 1 hit point; the number never reads 0 before the end.
-    const int health = std::max(0, static_cast<int>(std::ceil(p.hitPoints)));
+    const float hitPoints = std::isfinite(p.hitPoints) ? std::clamp(p.hitPoints, 0.0f, 1e6f) : 0.0f;
+    const int health = static_cast<int>(std::ceil(hitPoints));
     if (health == health_) return;
     health_ = health;
-    const float share = p.maximumHitPoints > 0 ? math::Clamp01(p.hitPoints / p.maximumHitPoints) : 0.0f;
+    const float share = p.maximumHitPoints > 0 ? math::Clamp01(hitPoints / p.maximumHitPoints) : 0.0f;
     if (Image* fill = healthFill.get()) {
         fill->SetFillAmount(share);
         const Color c = share <= lowHealth ? criticalColor : share <= 0.6f ? woundedColor : healthyColor;
