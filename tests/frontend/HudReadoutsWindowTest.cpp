@@ -30,6 +30,7 @@ namespace {
 struct Size {
     int width, height;
 };
+void PrintTo(const Size& s, std::ostream* os) { *os << s.width << " x " << s.height; }
 
 // Places in the 1280 x 720 layout, from the top-left, as the template sets them.
 struct Box {
