@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "MissionTestSupport.h"
-#include "menus/MainMenuStandIn.h"
 #include "menus/MissionManager.h"
 #include "menus/WeaponsStoreController.h"
 #include "mission/HudReadouts.h"
