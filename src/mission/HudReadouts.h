@@ -14,7 +14,7 @@
 // readout shows while a mission is being played and no screen is up.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 
