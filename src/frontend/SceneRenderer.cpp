@@ -10,6 +10,7 @@
 
 #include "frontend/Frustum.h"
 #include "frontend/SceneRendererShaders.h"
+#include "frontend/SceneRendererShadow.h"
 #include "frontend/SceneRendererTextures.h"
 #include "frontend/Shapes.h"
 #include "platform/core/Engine.h"
@@ -420,17 +421,8 @@ const Camera* SceneRenderer::LeadCamera(const std::vector<Camera*>& cameras) con
     return cameras.front();
 }
 
-// The sun's view is a square of the quality's reach around a point ahead
-// of the camera, its centre moved only in whole texels of the map: as the
-// camera moves, each caster lands on the same texels and its shadow's
-// edge holds still instead of crawling.
-void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
-    const RenderSettings& s = world.Settings();
-    const Vec3 toSun = -math::Normalized(s.lightDirection);
-    if (toSun == Vec3(0)) return;
-    const float radius = 0.5f * q_.shadowReach;
-    const Vec3 eye = camera.transform().position();
-    Vec3 forward = camera.transform().forward();
+SunView FitSunView(Vec3 eye, Vec3 forward, Vec3 toSun, float reach, int mapSize) {
+    const float radius = 0.5f * reach;
     forward.y = 0;
     forward = math::Normalized(forward);
     const Vec3 centre = eye + forward * (radius * 0.6f);
@@ -438,14 +430,25 @@ void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
     const Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     const Mat4 view = glm::lookAtRH(centre + toSun * depthReach, centre, up);
     Mat4 projection = glm::orthoRH_NO(-radius, radius, -radius, radius, 0.0f, depthReach + radius * 2);
-    const float half = 0.5f * static_cast<float>(shadowSize_);
+    // The view turns only with the sun; snapping where the world's origin
+    // lands to a texel snaps every point.
+    const float half = 0.5f * static_cast<float>(mapSize);
     const Vec4 origin = projection * view * Vec4(0, 0, 0, 1) * half;
     projection[3][0] += (std::round(origin.x) - origin.x) / half;
     projection[3][1] += (std::round(origin.y) - origin.y) / half;
-    const Mat4 viewProj = projection * view;
+    return {projection * view, 2 * radius / static_cast<float>(mapSize)};
+}
+
+void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
+    const RenderSettings& s = world.Settings();
+    const Vec3 toSun = -math::Normalized(s.lightDirection);
+    if (toSun == Vec3(0)) return;
+    const SunView sun = FitSunView(camera.transform().position(), camera.transform().forward(), toSun,
+                                   q_.shadowReach, shadowSize_);
+    const Mat4& viewProj = sun.viewProjection;
     const Mat4 toMap = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
     shadowMatrix_ = toMap * viewProj;
-    shadowTexelWorld_ = 2 * radius / static_cast<float>(shadowSize_);
+    shadowTexelWorld_ = sun.texelWorld;
 
     Batch& b = shadow_;
     b.packets.clear();

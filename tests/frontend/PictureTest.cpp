@@ -9,6 +9,7 @@
 
 #include "FrontendTestSupport.h"
 #include "frontend/SceneRenderer.h"
+#include "frontend/SceneRendererShadow.h"
 #include "frontend/SceneRendererTextures.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
@@ -95,6 +96,31 @@ TEST_F(PictureTest, OneMeshDrawnManyTimesIsOneInstancedRun) {
     // In the sun's pass and again in the camera's: the ground's plane and the
     // boxes (block and crates share the box); then the sky.
     EXPECT_EQ(counts.drawCalls, 5);
+}
+
+TEST(SunView, AWalkingTurningCameraMovesTheShadowMapOnlyInWholeTexels) {
+    const Vec3 toSun = math::Normalized(Vec3(-0.5f, 1, -0.2f));
+    const Vec3 marks[] = {{3, 0, 7}, {-11.3f, 2.5f, 20.1f}, {0.4f, 0, -3}};
+    auto texel = [](const frontend::SunView& v, Vec3 p) {
+        const Vec4 c = v.viewProjection * Vec4(p, 1);
+        return Vec2(c.x, c.y) * 0.5f * 2048.0f;
+    };
+    const frontend::SunView first = frontend::FitSunView({0, 1.7f, 0}, {0, 0, 1}, toSun, 90, 2048);
+    EXPECT_NEAR(first.texelWorld, 90.0f / 2048, 1e-6f);
+    for (int step = 1; step < 40; ++step) {
+        const float t = static_cast<float>(step);
+        const Vec3 eye{0.37f * t, 1.7f, 0.23f * t};
+        const Vec3 forward{std::sin(0.05f * t), -0.2f, std::cos(0.05f * t)};
+        const frontend::SunView v = frontend::FitSunView(eye, forward, toSun, 90, 2048);
+        for (Vec3 p : marks) {
+            const Vec2 moved = texel(v, p) - texel(first, p);
+            EXPECT_NEAR(moved.x, std::round(moved.x), 0.02f) << "step " << step;
+            EXPECT_NEAR(moved.y, std::round(moved.y), 0.02f) << "step " << step;
+        }
+        // What the camera looks at is in the map.
+        const Vec4 ahead = v.viewProjection * Vec4(eye + Vec3(forward.x, 0, forward.z) * 20.0f, 1);
+        EXPECT_LT(std::max(std::abs(ahead.x), std::abs(ahead.y)), 0.9f);
+    }
 }
 
 TEST(SurfaceTextures, EachMaterialHasItsOwnPatternThatRepeatsWithoutASeam) {
