@@ -193,7 +193,7 @@ void SceneRenderer::MakeTextures() {
     constexpr int n = kSurfaceMaterials, size = kSurfaceTextureSize;
     glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     for (int layer = 0; layer < n; ++layer) {
-        const std::vector<uint8_t> rgba = MakeSurfaceTexture(static_cast<SurfaceMaterial>(layer), size);
+        const std::vector<uint8_t>& rgba = SurfaceTexture(static_cast<SurfaceMaterial>(layer));
         glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
 namespace sortie::frontend {
 
@@ -59,18 +60,18 @@ float Smooth(float e0, float e1, float x) {
 }
 
 Rgb Ground(float u, float v) {
-    const float large = Fbm(u, v, 4, 5, 11);
-    const float fine = TileNoise(u, v, 64, 12);
-    const float stones = Smooth(0.78f, 0.86f, TileNoise(u, v, 32, 13)) * 0.18f;
+    const float large = Fbm(u, v, 4, 6, 11);
+    const float grit = Fbm(u, v, 64, 3, 12);
+    const float pebbles = Smooth(0.72f, 0.8f, Fbm(u, v, 48, 2, 13)) * 0.12f;
     Rgb c = Mix(Hex(0x7f6f52), Hex(0x6d7248), Smooth(0.35f, 0.7f, large));
-    c = Mix(c, Hex(0x5c4a36), Smooth(0.6f, 0.9f, Fbm(u, v, 8, 3, 14)) * 0.5f);
-    return Scale(c, 0.86f + 0.28f * fine + stones);
+    c = Mix(c, Hex(0x5c4a36), Smooth(0.6f, 0.9f, Fbm(u, v, 8, 4, 14)) * 0.5f);
+    return Scale(c, 0.8f + 0.36f * grit + pebbles);
 }
 
 Rgb Sand(float u, float v) {
     const float warp = Fbm(u, v, 4, 3, 21);
     const float ripple = 0.5f + 0.5f * std::sin((v * 12 + warp * 3.0f) * 2 * 3.14159265f);
-    const float grain = Hash(static_cast<int>(u * 256), static_cast<int>(v * 256), 22);
+    const float grain = Fbm(u, v, 128, 2, 22);
     Rgb c = Mix(Hex(0xd9c49a), Hex(0xc8ad7f), Fbm(u, v, 4, 4, 23));
     return Scale(c, 0.9f + 0.08f * ripple + 0.08f * grain);
 }
@@ -134,7 +135,7 @@ Rgb Camouflage(float u, float v) {
     if (b > 0.58f) c = Hex(0x7c6a47);
     if (a < 0.4f && b < 0.45f) c = Hex(0x2f2c24);
     // The weave of the cloth.
-    const int tx = static_cast<int>(u * 256), ty = static_cast<int>(v * 256);
+    const int tx = static_cast<int>(u * 512), ty = static_cast<int>(v * 512);
     const float weave = ((tx + ty) % 2 == 0) ? 1.0f : 0.92f;
     return Scale(c, weave * (0.94f + 0.1f * TileNoise(u, v, 64, 73)));
 }
@@ -171,6 +172,14 @@ std::vector<uint8_t> MakeSurfaceTexture(SurfaceMaterial material, int size) {
             p[3] = 255;
         }
     return rgba;
+}
+
+const std::vector<uint8_t>& SurfaceTexture(SurfaceMaterial material) {
+    static std::vector<uint8_t> made[kSurfaceMaterials];
+    static std::once_flag once[kSurfaceMaterials];
+    const auto i = static_cast<size_t>(material);
+    std::call_once(once[i], [&] { made[i] = MakeSurfaceTexture(material, kSurfaceTextureSize); });
+    return made[i];
 }
 
 float SurfaceTextureMetres(SurfaceMaterial material) {

@@ -11,10 +11,13 @@
 
 namespace sortie::frontend {
 
-inline constexpr int kSurfaceTextureSize = 256;
+inline constexpr int kSurfaceTextureSize = 512;
 
 // RGBA rows of a `size` x `size` texture of `material` (Plain is white).
 std::vector<uint8_t> MakeSurfaceTexture(SurfaceMaterial material, int size = kSurfaceTextureSize);
+// The texture at the window's size, made the first time it is asked for and
+// kept for the rest of the run (a window opened again does not wait for it).
+const std::vector<uint8_t>& SurfaceTexture(SurfaceMaterial material);
 
 // Metres one repeat of the material's texture covers at a texture scale of 1.
 float SurfaceTextureMetres(SurfaceMaterial material);
