@@ -5,6 +5,9 @@
 //   LP_NUM_THREADS=2 taskset -c 0,1 xvfb-run -a -s "-screen 0 1280x720x24" build/release/bench/bench_frontend
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -23,6 +26,12 @@
 using namespace sortie;
 
 namespace {
+
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // quality: 0 low, 1 medium, 2 high; baseline: every renderer switched off.
 void WindowFrame(benchmark::State& state, int quality, bool baseline) {
@@ -57,10 +66,17 @@ void WindowFrame(benchmark::State& state, int quality, bool baseline) {
         const std::vector<Renderer*> all = engine.Service<RenderWorld>().Renderers();
         for (Renderer* r : all) r->SetEnabled(false);
     }
+    // The drawing runs on the software renderer's own threads too: the CPU
+    // time of the whole process per frame is what a machine with fewer or
+    // busier cores pays, and it holds steadier than the wall time on a
+    // shared machine.
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         window->RunFrame(frame);
         glFinish();
     }
+    state.counters["process_cpu_ms"] =
+        1000 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["drawn"] = window->scene().lastCounts().shapes;
     state.counters["draws"] = window->scene().lastCounts().drawCalls;
 }

@@ -639,7 +639,7 @@ void SceneRenderer::DrawSky(const Camera& camera, const RenderSettings& s) {
     glUniform3fv(sk_.fogColor, 1, glm::value_ptr(fog));
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyGridVertices);
     glDepthMask(GL_TRUE);
     ++counts_.drawCalls;
 }

@@ -145,45 +145,67 @@ const char* kShadowFragment = R"(
 void main() {}
 )";
 
-// One triangle over the whole view at the far plane; each pixel finds its
-// direction from the inverse view-projection.
+// A grid of quads over the whole view at the far plane, made from the
+// vertex number alone. The sky's gradient and the fog at the horizon change
+// slowly across the view, so they are worked out at the grid's corners and
+// only blended per pixel; the sun's disc and glow (SKY_SUN) need each
+// pixel's own direction.
 const char* kSkyVertex = R"(
+#ifndef SKY_SUN
+#define SKY_SUN 1
+#endif
+const int kColumns = 24;
+const int kRows = 16;
 uniform mat4 uInverseViewProj;
 uniform vec3 uCameraPos;
-out vec3 vDirection;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
-    vDirection = far.xyz / far.w - uCameraPos;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-// Overhead colour fading to the horizon's, a sun disc with a glow around
-// it, and near the horizon the fog colour, so far ground meets the sky
-// without a seam.
-const char* kSkyFragment = R"(
-in vec3 vDirection;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec2 uSunCos;  // cosine of the disc's edge, cosine of its inner rim
 uniform int uFog;
 uniform vec3 uFogColor;
-out vec4 fragColor;
+out vec3 vColor;
+#if SKY_SUN
+out vec3 vDirection;
+#endif
 void main() {
-    vec3 d = normalize(vDirection);
+    int cell = gl_VertexID / 6;
+    int corner = gl_VertexID - cell * 6;
+    // Two triangles per cell: (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 grid = vec2(float(cell % kColumns + cx) / float(kColumns), float(cell / kColumns + cy) / float(kRows));
+    vec2 p = grid * 2.0 - 1.0;
+    vec4 far = uInverseViewProj * vec4(p, 1.0, 1.0);
+    vec3 d = normalize(far.xyz / far.w - uCameraPos);
     float up = clamp(d.y, 0.0, 1.0);
     vec3 rgb = mix(uHorizon, uZenith, pow(up, 0.55));
     if (d.y < 0.0) rgb = mix(uHorizon, uHorizon * 0.82, clamp(-d.y * 3.0, 0.0, 1.0));
     if (uFog == 1) rgb = mix(rgb, uFogColor, 1.0 - smoothstep(0.0, 0.22, abs(d.y)));
+    vColor = rgb;
+#if SKY_SUN
+    vDirection = d;
+#endif
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+// The sun: a disc with a glow around it, over the gradient.
+const char* kSkyFragment = R"(
 #ifndef SKY_SUN
 #define SKY_SUN 1
 #endif
+in vec3 vColor;
+#if SKY_SUN
+in vec3 vDirection;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec2 uSunCos;  // cosine of the disc's edge, cosine of its inner rim
+#endif
+out vec4 fragColor;
+void main() {
+    vec3 rgb = vColor;
 #if SKY_SUN
     if (uSunCos.x < 1.0) {
-        float c = max(dot(d, uToSun), 0.0);
+        float c = max(dot(normalize(vDirection), uToSun), 0.0);
         float disc = smoothstep(uSunCos.x, uSunCos.y, c);
         float glow = 0.28 * pow(c, 48.0) + 0.10 * pow(c, 6.0);
         rgb += uSunColor * glow + (vec3(1.0, 0.98, 0.92) * 1.6 - rgb) * disc;

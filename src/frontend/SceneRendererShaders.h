@@ -32,6 +32,7 @@ struct ShaderSources {
 ShaderSources LitSceneShader();   // the main pass: materials lit by sun and sky, shadowed and fogged
 ShaderSources ShadowDepthShader();  // the sun's depth pass
 ShaderSources SkyShader();        // the gradient sky with its sun, behind everything drawn
+inline constexpr int kSkyGridVertices = 24 * 16 * 6;  // what SkyShader draws, from the vertex number alone
 
 // Compiles and links `sources` behind `prefix` and `defines`; 0 with `error` set when it fails.
 GLuint BuildShaderProgram(const ShaderSources& sources, const std::string& prefix, const std::string& defines,
