@@ -32,7 +32,8 @@ constexpr int kMeshFloats = 8;   // position, normal, texture coordinates
 // ones before they are shaded. See-through packets sort far to near above
 // everything else, since they must blend in that order.
 constexpr uint64_t kPassOpaque = 0, kPassSeeThrough = 1;
-constexpr uint64_t kProgramLit = 0;
+constexpr uint64_t kProgramPlain = 0, kProgramTextured = 1;
+uint64_t ProgramOf(uint64_t key) { return (key >> 62) == 0 ? (key >> 58) & 15 : (key >> 26) & 15; }
 constexpr uint64_t kTextureSurfaces = 0;
 
 uint32_t DepthBits(float distance) {
@@ -135,13 +136,14 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::SetQuality(RenderQuality quality) {
     std::string why;
-    const GLuint oldLit = lit_, oldShadow = shadowDepth_, oldSky = sky_;
+    const auto oldLit = lit_;
+    const GLuint oldShadow = shadowDepth_, oldSky = sky_;
     if (!BuildPrograms(quality, why)) {
         lit_ = oldLit, shadowDepth_ = oldShadow, sky_ = oldSky;
         error_ = why;
         return false;
     }
-    for (GLuint p : {oldLit, oldShadow, oldSky})
+    for (GLuint p : {oldLit[0], oldLit[1], oldShadow, oldSky})
         if (p) glDeleteProgram(p);
     error_.clear();
     quality_ = quality;
@@ -158,32 +160,37 @@ bool SceneRenderer::SetQuality(RenderQuality quality) {
 
 bool SceneRenderer::BuildPrograms(RenderQuality quality, std::string& error) {
     const std::string defines = QualityDefines(SettingsFor(quality));
-    lit_ = BuildShaderProgram(LitSceneShader(), kDesktopPrefix, defines, "scene", error);
-    if (!lit_) return false;
-    shadowDepth_ = BuildShaderProgram(ShadowDepthShader(), kDesktopPrefix, "", "shadow", error);
-    sky_ = shadowDepth_ ? BuildShaderProgram(SkyShader(), kDesktopPrefix, defines, "sky", error) : 0;
-    if (!shadowDepth_ || !sky_) {
-        for (GLuint p : {lit_, shadowDepth_})
+    std::array<GLuint, 2> lit{};
+    GLuint shadow = 0, sky = 0;
+    lit[0] = BuildShaderProgram(LitSceneShader(), kDesktopPrefix, defines + "#define TEXTURED 0\n", "scene", error);
+    if (lit[0]) lit[1] = BuildShaderProgram(LitSceneShader(), kDesktopPrefix, defines + "#define TEXTURED 1\n", "textured scene", error);
+    if (lit[1]) shadow = BuildShaderProgram(ShadowDepthShader(), kDesktopPrefix, "", "shadow", error);
+    if (shadow) sky = BuildShaderProgram(SkyShader(), kDesktopPrefix, defines, "sky", error);
+    if (!sky) {
+        for (GLuint p : {lit[0], lit[1], shadow})
             if (p) glDeleteProgram(p);
         return false;
     }
-    auto at = [&](const char* name) { return glGetUniformLocation(lit_, name); };
-    u_ = {at("uViewProj"),     at("uTextures"),  at("uShadowMap"), at("uShadowMatrix"), at("uShadowParams"),
-          at("uCameraPos"),    at("uToSun"),     at("uSunColor"),  at("uSkyAmbient"),   at("uGroundAmbient"),
-          at("uUnlit"),        at("uFog"),       at("uFogColor"),  at("uFogRange")};
-    glUseProgram(lit_);
-    glUniform1i(u_.textures, 0);
-    glUniform1i(u_.shadowMap, 1);
+    lit_ = lit, shadowDepth_ = shadow, sky_ = sky;
+    for (size_t i = 0; i < lit_.size(); ++i) {
+        auto at = [&](const char* name) { return glGetUniformLocation(lit_[i], name); };
+        u_[i] = {at("uViewProj"),  at("uTextures"), at("uShadowMap"), at("uShadowMatrix"), at("uShadowParams"),
+                 at("uCameraPos"), at("uToSun"),    at("uSunColor"),  at("uSkyAmbient"),   at("uGroundAmbient"),
+                 at("uUnlit"),     at("uFog"),      at("uFogColor"),  at("uFogRange")};
+        glUseProgram(lit_[i]);
+        if (u_[i].textures >= 0) glUniform1i(u_[i].textures, 0);
+        glUniform1i(u_[i].shadowMap, 1);
+    }
     glUseProgram(0);
     shadowViewProj_ = glGetUniformLocation(shadowDepth_, "uViewProj");
-    auto sky = [&](const char* name) { return glGetUniformLocation(sky_, name); };
-    sk_ = {sky("uInverseViewProj"), sky("uCameraPos"), sky("uZenith"), sky("uHorizon"), sky("uToSun"),
-           sky("uSunColor"),        sky("uSunCos"),    sky("uFog"),    sky("uFogColor")};
+    auto at = [&](const char* name) { return glGetUniformLocation(sky_, name); };
+    sk_ = {at("uInverseViewProj"), at("uCameraPos"), at("uZenith"), at("uHorizon"), at("uToSun"),
+           at("uSunColor"),        at("uSunCos"),    at("uFog"),    at("uFogColor")};
     return true;
 }
 
 void SceneRenderer::ReleasePrograms() {
-    for (GLuint* p : {&lit_, &shadowDepth_, &sky_})
+    for (GLuint* p : {&lit_[0], &lit_[1], &shadowDepth_, &sky_})
         if (*p) glDeleteProgram(*p), *p = 0;
 }
 
@@ -383,7 +390,7 @@ void SceneRenderer::Draw(Engine& engine, int width, int height) {
     glDepthMask(GL_TRUE);
     RenderWorld* world = engine.FindService<RenderWorld>();
     const std::vector<Camera*> cameras = world ? world->CamerasInDrawOrder() : std::vector<Camera*>{};
-    if (!lit_ || cameras.empty()) {
+    if (!lit_[0] || cameras.empty()) {
         // Nothing to look through: the sky alone.
         const Color sky = world ? world->Settings().skyColor : RenderSettings{}.skyColor;
         glClearColor(sky.r, sky.g, sky.b, 1);
@@ -465,7 +472,7 @@ void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
         if (!sunView.MayShow(Vec3(model * Vec4(mesh->boundsCenter, 1)), mesh->boundsRadius * stretch)) continue;
         Instance in{};
         std::memcpy(in.model, glm::value_ptr(model), sizeof in.model);
-        b.packets.push_back({OpaqueKey(kProgramLit, 0, mesh->id, 0), mesh, static_cast<uint32_t>(b.instances.size())});
+        b.packets.push_back({OpaqueKey(kProgramPlain, 0, mesh->id, 0), mesh, static_cast<uint32_t>(b.instances.size())});
         b.instances.push_back(in);
     }
     counts_.shadowCasters = static_cast<int>(b.packets.size());
@@ -478,30 +485,31 @@ void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
     glUseProgram(shadowDepth_);
     glUniformMatrix4fv(shadowViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
     SortAndUpload(b);
-    DrawRuns(b, 0, b.packets.size());
+    DrawRuns(b, 0, b.packets.size(), false);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowReady_ = true;
 }
 
-void SceneRenderer::SetLighting(const RenderSettings& s, Vec3 cameraPos, const Mat4& viewProj) {
-    glUniformMatrix4fv(u_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(u_.cameraPos, 1, glm::value_ptr(cameraPos));
+// Sets the camera and the scene's light on the current program.
+void SceneRenderer::SetLighting(const LitUniforms& u, const RenderSettings& s, Vec3 cameraPos, const Mat4& viewProj) {
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(u.cameraPos, 1, glm::value_ptr(cameraPos));
     const Vec3 toSun = -math::Normalized(s.lightDirection);
-    glUniform3fv(u_.toSun, 1, glm::value_ptr(toSun));
+    glUniform3fv(u.toSun, 1, glm::value_ptr(toSun));
     const Vec3 sun = Rgb(s.lightColor) * s.lightIntensity;
-    glUniform3fv(u_.sunColor, 1, glm::value_ptr(sun));
+    glUniform3fv(u.sunColor, 1, glm::value_ptr(sun));
     const Vec3 sky = Rgb(s.ambientColor), ground = Rgb(s.groundAmbientColor);
-    glUniform3fv(u_.skyAmbient, 1, glm::value_ptr(sky));
-    glUniform3fv(u_.groundAmbient, 1, glm::value_ptr(ground));
-    glUniform1i(u_.fog, s.fog ? 1 : 0);
+    glUniform3fv(u.skyAmbient, 1, glm::value_ptr(sky));
+    glUniform3fv(u.groundAmbient, 1, glm::value_ptr(ground));
+    glUniform1i(u.fog, s.fog ? 1 : 0);
     const Vec3 fogColor = Rgb(s.fogColor);
-    glUniform3fv(u_.fogColor, 1, glm::value_ptr(fogColor));
-    glUniform2f(u_.fogRange, s.fogStart, s.fogEnd);
-    glUniform1i(u_.unlit, 0);
-    glUniformMatrix4fv(u_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
+    glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
+    glUniform2f(u.fogRange, s.fogStart, s.fogEnd);
+    glUniform1i(u.unlit, 0);
+    glUniformMatrix4fv(u.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix_));
     const float texel = shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0;
-    glUniform4f(u_.shadowParams, shadowReady_ ? 1.0f : 0.0f, texel, 1.5f * shadowTexelWorld_, 0);
+    glUniform4f(u.shadowParams, shadowReady_ ? 1.0f : 0.0f, texel, 1.5f * shadowTexelWorld_, 0);
 }
 
 void SceneRenderer::Collect(const RenderWorld& world, const Mat4& viewProj, Vec3 eye, Vec3 forward) {
@@ -535,9 +543,10 @@ void SceneRenderer::Collect(const RenderWorld& world, const Mat4& viewProj, Vec3
         // floor under the camera sorts first, not by its far-off centre.
         const float along = glm::dot(centre - eye, forward) - mesh->boundsRadius * stretch;
         const auto index = static_cast<uint32_t>(b.instances.size());
+        const uint64_t program = r->material == SurfaceMaterial::Plain ? kProgramPlain : kProgramTextured;
         const uint64_t key = color.a < 0.999f
-                                 ? SeeThroughKey(kProgramLit, kTextureSurfaces, mesh->id, math::Distance(centre, eye))
-                                 : OpaqueKey(kProgramLit, kTextureSurfaces, mesh->id, along);
+                                 ? SeeThroughKey(program, kTextureSurfaces, mesh->id, math::Distance(centre, eye))
+                                 : OpaqueKey(program, kTextureSurfaces, mesh->id, along);
         b.packets.push_back({key, mesh, index});
         b.instances.push_back(in);
     }
@@ -559,9 +568,14 @@ void SceneRenderer::SortAndUpload(Batch& b) {
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.sorted.data());
 }
 
-void SceneRenderer::DrawRuns(const Batch& b, size_t from, size_t to) {
+void SceneRenderer::DrawRuns(const Batch& b, size_t from, size_t to, bool lit) {
+    GLuint program = 0;
     for (size_t i = from; i < to;) {
         const Packet& first = b.packets[i];
+        if (lit && lit_[ProgramOf(first.key)] != program) {
+            program = lit_[ProgramOf(first.key)];
+            glUseProgram(program);
+        }
         size_t end = i + 1;
         while (end < to && b.packets[end].mesh == first.mesh && RunBits(b.packets[end].key) == RunBits(first.key)) ++end;
         glBindVertexArray(first.mesh->vao);
@@ -594,23 +608,25 @@ void SceneRenderer::DrawCamera(const Camera& camera, const RenderWorld& world) {
         view_.packets.begin());
     counts_.shapes += static_cast<int>(view_.packets.size());
 
-    glUseProgram(lit_);
-    SetLighting(settings, eye, viewProj);
+    for (size_t i = 0; i < lit_.size(); ++i) {
+        glUseProgram(lit_[i]);
+        SetLighting(u_[i], settings, eye, viewProj);
+    }
     glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    DrawRuns(view_, 0, firstSeeThrough);
+    DrawRuns(view_, 0, firstSeeThrough, true);
+    glUseProgram(lit_[kProgramPlain]);
     DrawLines(world, eye);
     Mark(passTimes_.opaque);
     // Behind everything drawn so far: only the pixels still at the far plane are shaded.
     if (camera.clearMode == CameraClear::Sky) DrawSky(camera, settings);
     Mark(passTimes_.sky);
     if (firstSeeThrough < view_.packets.size()) {
-        glUseProgram(lit_);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawRuns(view_, firstSeeThrough, view_.packets.size());
+        DrawRuns(view_, firstSeeThrough, view_.packets.size(), true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -682,7 +698,7 @@ void SceneRenderer::DrawLines(const RenderWorld& world, Vec3 eye) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineVertices_.size() * sizeof(float)), lineVertices_.data(),
                  GL_STREAM_DRAW);
     DefaultInstanceAttributes();
-    glUniform1i(u_.unlit, 1);
+    glUniform1i(u_[kProgramPlain].unlit, 1);
     if (seeThrough) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -692,7 +708,7 @@ void SceneRenderer::DrawLines(const RenderWorld& world, Vec3 eye) {
     ++counts_.drawCalls;
     counts_.triangles += vertices / 3;
     glDisable(GL_BLEND);
-    glUniform1i(u_.unlit, 0);
+    glUniform1i(u_[kProgramPlain].unlit, 0);
     glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
 }
 

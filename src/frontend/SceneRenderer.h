@@ -127,10 +127,11 @@ private:
     void ShadowPass(const Camera& camera, const RenderWorld& world);
     void DrawCamera(const Camera& camera, const RenderWorld& world);
     void Collect(const RenderWorld& world, const Mat4& viewProj, Vec3 eye, Vec3 forward);
-    void SetLighting(const RenderSettings& settings, Vec3 cameraPos, const Mat4& viewProj);
-    // Sorts, uploads and draws `batch` from packet `from` up to `to`.
+    void SetLighting(const LitUniforms& u, const RenderSettings& settings, Vec3 cameraPos, const Mat4& viewProj);
     void SortAndUpload(Batch& batch);
-    void DrawRuns(const Batch& batch, size_t from, size_t to);
+    // Draws the packets from `from` up to `to` as instanced runs; with
+    // `lit`, each run in the lit program its key names.
+    void DrawRuns(const Batch& batch, size_t from, size_t to, bool lit);
     void DrawLines(const RenderWorld& world, Vec3 cameraPos);
     void DrawSky(const Camera& camera, const RenderSettings& settings);
     // The particle pass: drawn after everything else in the world, before the UI.
@@ -140,8 +141,10 @@ private:
     std::string error_;
     RenderQuality quality_ = RenderQuality::High;
     QualitySettings q_;
-    GLuint lit_ = 0, shadowDepth_ = 0, sky_ = 0;
-    LitUniforms u_{};
+    // The lit programs: [0] plain surfaces, [1] textured ones (the key's program).
+    std::array<GLuint, 2> lit_{};
+    std::array<LitUniforms, 2> u_{};
+    GLuint shadowDepth_ = 0, sky_ = 0;
     SkyUniforms sk_{};
     GLint shadowViewProj_ = -1;
     GLuint skyVao_ = 0;

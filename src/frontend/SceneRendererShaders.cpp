@@ -10,6 +10,9 @@ namespace {
 // coordinates from the position across the face, in metres, so a long wall
 // repeats its bricks instead of stretching one.
 const char* kLitVertex = R"(
+#ifndef TEXTURED
+#define TEXTURED 1
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -24,7 +27,9 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
+#if TEXTURED
 out vec2 vUv;
+#endif
 flat out vec2 vSurface;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -34,6 +39,7 @@ void main() {
     vWorld = world.xyz;
     vNormal = mat3(model) * (aNormal / scale2);
     vColor = aColor * aTint;
+#if TEXTURED
     if (aSurface.z == 0.0) {
         vec3 p = aPosition * sqrt(scale2);
         vec3 n = abs(aNormal);
@@ -42,11 +48,14 @@ void main() {
     } else {
         vUv = aTexCoord * aSurface.zw;
     }
+#endif
     vSurface = aSurface.xy;
     gl_Position = uViewProj * world;
 }
 )";
 
+// Plain surfaces build without the texture (TEXTURED 0): a software
+// renderer runs both sides of a branch, so a skipped lookup still costs.
 // Sun (Blinn-Phong, its highlight tightening as roughness falls), light
 // from the sky above and the ground below, the sun's shadow map filtered
 // over several taps so its edges do not crawl, then linear fog.
@@ -54,15 +63,20 @@ const char* kLitFragment = R"(
 #ifndef SHADOW_TAPS
 #define SHADOW_TAPS 4
 #endif
+#ifndef TEXTURED
+#define TEXTURED 1
+#endif
 #ifndef SPECULAR
 #define SPECULAR 1
 #endif
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+#if TEXTURED
 in vec2 vUv;
-flat in vec2 vSurface;
 uniform sampler2DArray uTextures;
+#endif
+flat in vec2 vSurface;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
 uniform vec4 uShadowParams;  // on (1/0), texel size in the map, world offset along the normal, unused
@@ -99,7 +113,9 @@ float SunShadow(vec3 world, vec3 n) {
 
 void main() {
     vec4 base = vColor;
-    if (vSurface.y > 0.0) base *= texture(uTextures, vec3(vUv, vSurface.y));
+#if TEXTURED
+    base *= texture(uTextures, vec3(vUv, vSurface.y));
+#endif
     vec3 rgb = base.rgb;
     vec3 toCamera = uCameraPos - vWorld;
     if (uUnlit == 0) {
