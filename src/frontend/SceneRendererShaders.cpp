@@ -178,6 +178,9 @@ uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform int uFog;
 uniform vec3 uFogColor;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec2 uSunCos;  // cosine of the disc's edge, cosine of its inner rim
 out vec3 vColor;
 #if SKY_SUN
 out vec3 vDirection;
@@ -196,15 +199,19 @@ void main() {
     vec3 rgb = mix(uHorizon, uZenith, pow(up, 0.55));
     if (d.y < 0.0) rgb = mix(uHorizon, uHorizon * 0.82, clamp(-d.y * 3.0, 0.0, 1.0));
     if (uFog == 1) rgb = mix(rgb, uFogColor, 1.0 - smoothstep(0.0, 0.22, abs(d.y)));
-    vColor = rgb;
 #if SKY_SUN
+    if (uSunCos.x < 1.0) {
+        float c = max(dot(d, uToSun), 0.0);
+        rgb += uSunColor * (0.25 * pow(c, 64.0) + 0.07 * pow(c, 8.0));
+    }
     vDirection = d;
 #endif
+    vColor = rgb;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
-// The sun: a disc with a glow around it, over the gradient.
+// The sun's disc over the gradient (its glow is wide enough for the grid).
 const char* kSkyFragment = R"(
 #ifndef SKY_SUN
 #define SKY_SUN 1
@@ -213,18 +220,15 @@ in vec3 vColor;
 #if SKY_SUN
 in vec3 vDirection;
 uniform vec3 uToSun;
-uniform vec3 uSunColor;
-uniform vec2 uSunCos;  // cosine of the disc's edge, cosine of its inner rim
+uniform vec2 uSunCos;
 #endif
 out vec4 fragColor;
 void main() {
     vec3 rgb = vColor;
 #if SKY_SUN
     if (uSunCos.x < 1.0) {
-        float c = max(dot(normalize(vDirection), uToSun), 0.0);
-        float disc = smoothstep(uSunCos.x, uSunCos.y, c);
-        float glow = 0.28 * pow(c, 48.0) + 0.10 * pow(c, 6.0);
-        rgb += uSunColor * glow + (vec3(1.0, 0.98, 0.92) * 1.6 - rgb) * disc;
+        float disc = smoothstep(uSunCos.x, uSunCos.y, dot(normalize(vDirection), uToSun));
+        rgb += (vec3(1.0, 0.98, 0.92) * 1.6 - rgb) * disc;
     }
 #endif
     fragColor = vec4(rgb, 1.0);
