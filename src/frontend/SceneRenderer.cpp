@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -292,6 +293,7 @@ SceneRenderer::GpuMesh SceneRenderer::Upload(const ShapeMesh& shape) {
             hi = glm::max(hi, p);
         }
         m.boundsCenter = (lo + hi) * 0.5f;
+        m.boxHalf = (hi - lo) * 0.5f;
         for (const Vec3& p : shape.positions) m.boundsRadius = std::max(m.boundsRadius, glm::length(p - m.boundsCenter));
     }
     return m;
@@ -460,6 +462,7 @@ void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
     Batch& b = shadow_;
     b.packets.clear();
     b.instances.clear();
+    casterHeights_.clear();
     const Frustum sunView(viewProj);
     for (const Renderer* r : world.Renderers()) {
         if (!r->castShadows || r->drawColor().a < 0.999f) continue;
@@ -474,7 +477,12 @@ void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
         std::memcpy(in.model, glm::value_ptr(model), sizeof in.model);
         b.packets.push_back({OpaqueKey(kProgramPlain, 0, mesh->id, 0), mesh, static_cast<uint32_t>(b.instances.size())});
         b.instances.push_back(in);
+        const float middle = (model * Vec4(mesh->boundsCenter, 1)).y;
+        const float half = std::abs(model[0][1]) * mesh->boxHalf.x + std::abs(model[1][1]) * mesh->boxHalf.y +
+                           std::abs(model[2][1]) * mesh->boxHalf.z;
+        casterHeights_.push_back({middle - half, middle + half});
     }
+    PassOverCastersUnderEverything(b);
     counts_.shadowCasters = static_cast<int>(b.packets.size());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
@@ -492,6 +500,32 @@ void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
 }
 
 // Sets the camera and the scene's light on the current program.
+// The ground a level stands on fills the whole shadow map, yet it can only
+// shade what lies under it: a caster whose top is no higher than the foot
+// of every other caster shades nothing and is left out of the map.
+void SceneRenderer::PassOverCastersUnderEverything(Batch& b) {
+    constexpr float kSlack = 0.05f;  // feet resting on the ground
+    float lowest = std::numeric_limits<float>::infinity(), second = lowest;
+    size_t lowestAt = 0;
+    for (size_t i = 0; i < casterHeights_.size(); ++i) {
+        const float bottom = casterHeights_[i].x;
+        if (bottom < lowest) {
+            second = lowest;
+            lowest = bottom;
+            lowestAt = i;
+        } else if (bottom < second) {
+            second = bottom;
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < b.packets.size(); ++i) {
+        const float othersLowest = i == lowestAt ? second : lowest;
+        if (casterHeights_[i].y <= othersLowest + kSlack) continue;
+        b.packets[kept++] = b.packets[i];
+    }
+    b.packets.resize(kept);
+}
+
 void SceneRenderer::SetLighting(const LitUniforms& u, const RenderSettings& s, Vec3 cameraPos, const Mat4& viewProj) {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(u.cameraPos, 1, glm::value_ptr(cameraPos));

@@ -82,6 +82,7 @@ private:
         GLsizei indexCount = 0;
         Vec3 boundsCenter{0};  // a sphere around the mesh's vertices, in its own space
         float boundsRadius = 0;
+        Vec3 boxHalf{0};       // half the box around them, about boundsCenter
         uint16_t id = 0;       // for the sort key
     };
     // What one drawn renderer puts in the instance buffer.
@@ -125,6 +126,7 @@ private:
 
     const Camera* LeadCamera(const std::vector<Camera*>& cameras) const;
     void ShadowPass(const Camera& camera, const RenderWorld& world);
+    void PassOverCastersUnderEverything(Batch& shadow);
     void DrawCamera(const Camera& camera, const RenderWorld& world);
     void Collect(const RenderWorld& world, const Mat4& viewProj, Vec3 eye, Vec3 forward);
     void SetLighting(const LitUniforms& u, const RenderSettings& settings, Vec3 cameraPos, const Mat4& viewProj);
@@ -166,6 +168,7 @@ private:
     GLuint lineVao_ = 0, lineVbo_ = 0;
     std::vector<float> lineVertices_;
     Batch view_, shadow_;
+    std::vector<Vec2> casterHeights_;  // bottom and top of each shadow packet, as collected
     size_t firstSeeThrough_ = 0;  // in view_.packets after sorting
     Counts counts_;
     bool measurePasses_ = false;

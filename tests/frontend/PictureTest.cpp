@@ -93,9 +93,11 @@ TEST_F(PictureTest, OneMeshDrawnManyTimesIsOneInstancedRun) {
     Frames(1);
     const auto& counts = window->scene().lastCounts();
     EXPECT_EQ(counts.shapes, 42);  // the ground, the block and the crates (none is out of view)
-    // In the sun's pass and again in the camera's: the ground's plane and the
-    // boxes (block and crates share the box); then the sky.
-    EXPECT_EQ(counts.drawCalls, 5);
+    // The sun's pass draws the boxes (block and crates share the box) and
+    // leaves out the ground, which has nothing under it to shade; the
+    // camera's draws the ground's plane and the boxes; then the sky.
+    EXPECT_EQ(counts.shadowCasters, 41);
+    EXPECT_EQ(counts.drawCalls, 4);
 }
 
 TEST(SunView, AWalkingTurningCameraMovesTheShadowMapOnlyInWholeTexels) {
