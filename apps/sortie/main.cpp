@@ -202,7 +202,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!v) return false;
             const auto q = frontend::ParseQuality(v);
             if (!q) {
-                error = "--quality needs low, medium or high, got \"" + std::string(v) + "\"";
+                error = "--quality needs low, medium or high, got \"" + Printable(v) + "\"";
                 return false;
             }
             o.quality = *q;

@@ -169,7 +169,6 @@ private:
     std::vector<float> lineVertices_;
     Batch view_, shadow_;
     std::vector<Vec2> casterHeights_;  // bottom and top of each shadow packet, as collected
-    size_t firstSeeThrough_ = 0;  // in view_.packets after sorting
     Counts counts_;
     bool measurePasses_ = false;
     bool measuring_ = false;  // this frame
