@@ -24,6 +24,15 @@ layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aTint;
 layout(location = 9) in vec4 aSurface;
 uniform mat4 uViewProj;
+#ifndef SHADOW_TAPS
+#define SHADOW_TAPS 4
+#endif
+#if SHADOW_TAPS > 0
+uniform mat4 uShadowMatrix;
+uniform vec4 uShadowParams;
+uniform vec3 uToSun;
+out vec3 vShadow;
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -50,6 +59,14 @@ void main() {
     }
 #endif
     vSurface = aSurface.xy;
+#if SHADOW_TAPS > 0
+    // The sun's map is an orthographic view: its coordinates are linear
+    // across a triangle, so they are found here and only blended per pixel.
+    // Pushed off the surface toward the sun by a texel or so against acne.
+    vec3 n = normalize(vNormal);
+    if (dot(n, uToSun) < 0.0) n = -n;
+    vShadow = (uShadowMatrix * vec4(world.xyz + n * uShadowParams.z, 1.0)).xyz;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
@@ -72,13 +89,15 @@ const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
+#if SHADOW_TAPS > 0
+in vec3 vShadow;
+#endif
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2DArray uTextures;
 #endif
 flat in vec2 vSurface;
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMatrix;
 uniform vec4 uShadowParams;  // on (1/0), texel size in the map, world offset along the normal, unused
 uniform vec3 uCameraPos;
 uniform vec3 uToSun;
@@ -91,12 +110,12 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 out vec4 fragColor;
 
-float SunShadow(vec3 world, vec3 n) {
+float SunShadow() {
 #if SHADOW_TAPS == 0
     return 1.0;
 #else
     if (uShadowParams.x == 0.0) return 1.0;
-    vec3 c = (uShadowMatrix * vec4(world + n * uShadowParams.z, 1.0)).xyz;
+    vec3 c = vShadow;
     vec2 edge = abs(c.xy * 2.0 - 1.0);
     float outside = max(edge.x, edge.y);
     if (outside >= 1.0 || c.z >= 1.0) return 1.0;
@@ -122,7 +141,7 @@ void main() {
         vec3 n = normalize(vNormal);
         if (dot(n, toCamera) < 0.0) n = -n;
         float ndl = max(dot(n, uToSun), 0.0);
-        float shadow = ndl > 0.0 ? SunShadow(vWorld, n) : 1.0;
+        float shadow = SunShadow();
         vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
         float smooth_ = 1.0 - vSurface.x;
         vec3 highlight = vec3(0.0);
