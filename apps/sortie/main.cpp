@@ -76,7 +76,8 @@ const char* kUsage =
     "  --screenshot FILE write the picture of the last frame as a PNG, then quit\n"
     "                    (after --frames N frames, default 1)\n"
     "  --fps             print the frame rate and the time in game logic and drawing\n"
-    "                    once a second\n"
+    "                    once a second, and the time of each drawing pass\n"
+    "  --quality Q       low, medium or high (default): shadows, texture filtering, highlights\n"
     "  --controls FILE   the controls file (default: $XDG_CONFIG_HOME/sortie/controls.json)\n"
     "  --mute            no sound\n";
 
@@ -101,6 +102,7 @@ struct Options {
     bool vsync = true;
     std::string screenshot;
     bool fps = false;
+    frontend::RenderQuality quality = frontend::RenderQuality::High;
     std::string controls;
     bool mute = false;
     std::string record;
@@ -204,6 +206,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshot = v;
         } else if (a == "--fps") {
             o.fps = true;
+        } else if (a == "--quality") {
+            const char* v = value("low, medium or high");
+            if (!v) return false;
+            const auto q = frontend::ParseQuality(v);
+            if (!q) {
+                error = "--quality needs low, medium or high, got \"" + Printable(v) + "\"";
+                return false;
+            }
+            o.quality = *q;
         } else if (a == "--controls") {
             const char* v = value("a file name");
             if (!v) return false;
@@ -319,6 +330,7 @@ std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o,
     if (!o.screenshot.empty() && w.frames < 0) w.frames = 1;
     w.screenshotPath = o.screenshot;
     w.printFrameRate = o.fps;
+    w.quality = o.quality;
     w.controlsPath = o.controls;
     w.audio = !o.mute;
     if (recorder) {

@@ -7,6 +7,7 @@
 #include "mission/MissionSoldiers.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

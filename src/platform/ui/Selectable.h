@@ -5,7 +5,7 @@
 // UIEvents decides which control a pointer hits and calls the hooks below.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 
