@@ -442,7 +442,7 @@ void UiRenderer::DrawTouchControls(Engine& engine) {
     TouchControls* touch = engine.FindService<TouchControls>();
     if (!touch) return;
     for (const TouchControl& c : touch->controls()) {
-        if (!c.visible || !c.enabled || c.kind != TouchControl::Kind::Stick) continue;
+        if (!c.visible || !c.enabled || c.drawnByUI || c.kind != TouchControl::Kind::Stick) continue;
         const float alpha = c.held() ? 0.45f : 0.25f;
         Disc(c.centre, c.radius, WithAlpha(Color::White(), alpha), false);
         Disc(c.centre + c.value * c.radius, c.radius * 0.35f, WithAlpha(Color::White(), alpha), true);

@@ -9,6 +9,7 @@
 #include "menus/WeaponsStoreController.h"
 #include "mission/BaseUI.h"
 #include "mission/InGameController.h"
+#include "mission/HostageController.h"
 #include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
 #include "mission/MissionSoldiers.h"
@@ -366,6 +367,7 @@ MissionRunResult PlayMissionAutomatically(Engine& engine, const MissionRunSettin
 namespace {
 
 bool IsLivingEnemy(GameObject& enemy) {
+    if (const HostageController* h = enemy.Find<HostageController>()) return h->isToKill && h->Waiting();
     if (mission_soldiers::IsSoldier(enemy)) return mission_soldiers::IsLivingSoldier(enemy);
     return kit_bridge::IsLivingKitCharacter(enemy);
 }
@@ -388,11 +390,40 @@ float WrapDegrees(float a) {
 
 void MissionAutoPlayer::OnFirstFrame() { HandOverTheControls(); }
 
-// Nobody else writes the kit's input while the automatic player holds it.
+// A player with the game's InputControl is played through the phone's
+// on-screen controls; a bare kit player gets its input written directly, and
+// nobody else writes it meanwhile.
 void MissionAutoPlayer::HandOverTheControls() {
+    touch_ = AutoPlayTouch::Drives(gameObject());
+    if (touch_) {
+        thumbs_.Begin();
+        return;
+    }
     std::vector<KitInputFromDevices*> devices;
     gameObject().FindAllInChildren<KitInputFromDevices>(devices, /*includeInactive=*/true);
     for (KitInputFromDevices* d : devices) d->SetEnabled(false);
+}
+
+std::vector<GameObject*> MissionAutoPlayer::PlacesToReach() {
+    std::vector<GameObject*> places = LivingEnemies();
+    for (HostageController* h : Engine::Current().FindAllInScene<HostageController>())
+        if (h->isHostage && h->Waiting()) places.push_back(&h->gameObject());
+    return places;
+}
+
+GameObject* MissionAutoPlayer::NearestWaitingHostage() const {
+    const Vec3 here = transform().position();
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (HostageController* h : Engine::Current().FindAllInScene<HostageController>()) {
+        if (!h->isHostage || !h->Waiting()) continue;
+        const float d = glm::distance(here, h->transform().position());
+        if (d < best) {
+            best = d;
+            nearest = &h->gameObject();
+        }
+    }
+    return nearest;
 }
 
 std::vector<GameObject*> MissionAutoPlayer::LivingEnemies() {
@@ -430,15 +461,33 @@ GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
     return nearest;
 }
 
+// A bare kit player's input is written before the kit reads it this frame.
 void MissionAutoPlayer::OnFrame() {
+    if (!touch_) Play();
+}
+
+// Through the on-screen controls the thumbs move after the frame, when this
+// frame's turn has been applied: what they set is read and applied once,
+// next frame, so the aim never counts a turn twice.
+void MissionAutoPlayer::OnAfterFrame() {
+    if (touch_) Play();
+}
+
+void MissionAutoPlayer::Play() {
     InGameController* controller = InGameController::Instance();
     if (controller && (controller->isMissionComplete || controller->isGameOver)) return;
     GameObject* enemy = NearestLivingEnemy();
     target_ = enemy;
     KitPlayer* player = gameObject().Find<KitPlayer>();
-    if (player && player->dead()) return;
+    if (player && player->dead()) {
+        if (touch_) thumbs_.LetGoOfEverything();
+        return;
+    }
+    want_ = Wanted{};
     if (!enemy) {
-        if (player && player->input) player->input->firePress = false;
+        // Nobody left to fight: the hostages still waiting are rescued by standing against them.
+        if (GameObject* hostage = player ? NearestWaitingHostage() : nullptr) WalkInto(*player, *hostage);
+        if (player) Apply(*player);
         return;
     }
     if (player) {
@@ -446,9 +495,57 @@ void MissionAutoPlayer::OnFrame() {
             FetchRounds(*player, *rounds);
         else
             AimAndFire(*player, *enemy);
+        Apply(*player);
     }
     else
         ShootDirectly(*enemy);
+}
+
+// Turns to the hostage and walks against it until it is rescued.
+void MissionAutoPlayer::WalkInto(KitPlayer& player, GameObject& hostage) {
+    KitMouseLook* look = player.look.get();
+    if (!look) return;
+    const float yawError = WrapDegrees(YawBetween(transform().forward(), hostage.transform().position() - transform().position()));
+    const float unit = look->sensitivity * look->degreesPerUnit;
+    const float most = turnDegreesPerSecond * Time::deltaTime();
+    want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0, 0};
+    want_.move = {std::abs(yawError) < 30 ? SideStepAroundObstacles() : 0.0f, std::abs(yawError) < 30 ? 1.0f : 0.0f};
+}
+
+// The frame's wishes go to the controls: through the on-screen controls
+// for a player with InputControl, straight into the kit's input otherwise.
+void MissionAutoPlayer::Apply(KitPlayer& player) {
+    if (touch_) {
+        thumbs_.Move(want_.move);
+        thumbs_.Look(want_.look);
+        PullTrigger(player, want_.fire);
+        if (want_.selectNext) thumbs_.TapNamed("Select Next Weapon");
+        return;
+    }
+    KitInput* input = player.input.get();
+    if (!input) return;
+    input->moveX = want_.move.x;
+    input->moveY = want_.move.y;
+    input->sprintHold = want_.move.y > 0;
+    input->lookX = want_.look.x;
+    input->lookY = want_.look.y;
+    input->firePress = want_.fire;
+    input->selectNextPress = want_.selectNext;
+}
+
+// An automatic gun fires while the button is held; a single-shot one fires
+// once a press, so its button is pressed and let go on alternate frames.
+void MissionAutoPlayer::PullTrigger(KitPlayer& player, bool fire) {
+    InGameController* controller = InGameController::Instance();
+    GameObject* button = controller ? controller->FireButton.get() : nullptr;
+    if (!fire) {
+        thumbs_.Hold(button, false);
+        return;
+    }
+    KitWeaponSwitcher* switcher = player.weapons.get();
+    auto* firearm = switcher ? dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon()) : nullptr;
+    const bool automatic = firearm && firearm->fireMode == KitFireMode::Auto;
+    thumbs_.Hold(button, automatic || !thumbs_.Holding(button));
 }
 
 // The middle of what can be hit of the enemy: its first solid collider.
@@ -479,8 +576,8 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     // Turn through the kit's own look input, no faster than a thumb would.
     const float unit = look->sensitivity * look->degreesPerUnit;
     const float most = turnDegreesPerSecond * Time::deltaTime();
-    input->lookX = unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0;
-    input->lookY = unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0;
+    want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0,
+                  unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0};
 
     // Walk up to the target until the weapon in hand reaches it (the knife
     // needs arm's length); guns reach from where the player stands, but a
@@ -489,13 +586,12 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     float reach = WeaponReach(player);
     if (mission_soldiers::IsSoldier(enemy)) reach = std::min(reach, SteadyRange(player));
     const bool tooFar = glm::length(toTarget) > reach * 0.8f;
-    input->moveY = tooFar && std::abs(yawError) < 30 ? 1.0f : 0.0f;
-    input->moveX = input->moveY > 0 ? SideStepAroundObstacles() : 0.0f;
-    input->sprintHold = input->moveY > 0;
+    want_.move.y = tooFar && std::abs(yawError) < 30 ? 1.0f : 0.0f;
+    want_.move.x = want_.move.y > 0 ? SideStepAroundObstacles() : 0.0f;
 
     const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;
-    input->firePress = onTarget && clear && glm::length(toTarget) <= reach;
-    input->selectNextPress = OutOfAmmunition(player);
+    want_.fire = onTarget && clear && glm::length(toTarget) <= reach;
+    want_.selectNext = OutOfAmmunition(player);
 }
 
 // Rounds for the gun in hand lying in the level: the nearest pick-up whose
@@ -529,13 +625,8 @@ void MissionAutoPlayer::FetchRounds(KitPlayer& player, GameObject& pickup) {
     const float yawError = WrapDegrees(YawBetween(transform().forward(), pickup.transform().position() - transform().position()));
     const float unit = look->sensitivity * look->degreesPerUnit;
     const float most = turnDegreesPerSecond * Time::deltaTime();
-    input->lookX = unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0;
-    input->lookY = 0;
-    input->moveX = 0;
-    input->moveY = std::abs(yawError) < 30 ? 1.0f : 0.0f;
-    input->sprintHold = input->moveY > 0;
-    input->firePress = false;
-    input->selectNextPress = false;
+    want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0, 0};
+    want_.move = {0, std::abs(yawError) < 30 ? 1.0f : 0.0f};
 }
 
 // Bare hands, or a gun that is empty for good: time for the next weapon carried.
