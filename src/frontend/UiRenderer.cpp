@@ -497,11 +497,15 @@ void UiRenderer::DrawIndicators(Engine& engine) {
             } else {
                 continue;
             }
+            const char* font = ind->labelFont.empty() ? kBoldFont : ind->labelFont.c_str();
             if (kind->showDistance) {
                 const std::string text = std::to_string(static_cast<int>(std::lround(m.distance))) + " m";
                 Label(text, UIRect(labelAt.x - 60, labelAt.y - 12 * unit_, 120, 24 * unit_), 18 * unit_,
-                      TextAnchor::MiddleCenter, kind->onScreenColor, kBoldFont, false);
+                      TextAnchor::MiddleCenter, kind->onScreenColor, font, false);
             }
+            if (!kind->label.empty())
+                Label(kind->label, UIRect(labelAt.x - 80, labelAt.y - 34 * unit_, 160, 22 * unit_), 15 * unit_,
+                      TextAnchor::MiddleCenter, kind->onScreenColor, font, false);
         }
     }
 }

@@ -93,7 +93,8 @@ void HostageController::PlayerEnterToRescue(bool touching) {
     if (left >= 2 && !CanSaveFist) return;
     tempStay += Time::fixedDeltaTime();
     if (hud) hud->ResouceBar(true, tempStay);
-    if (tempStay >= StayTime) Rescued();
+    // (Steps of 0.02 s add up to a hair under whole seconds in floats.)
+    if (tempStay >= StayTime - 1e-4f) Rescued();
 }
 
 void HostageController::Rescued() {

@@ -1,5 +1,6 @@
 #include "mission/OffScreenController.h"
 
+#include "mission/InGameController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -64,8 +65,13 @@ Color OffScreenController::GetColorValue(int kind) {
     return ind ? ind->OnScreenColor(kind) : Color::White();
 }
 
+// The labels are written in the scene's font (the mission controller's).
 void OffScreenController::AddObjectToOffScreenIndicator(GameObject& tracked, int kind) {
-    if (OffScreenIndicators* ind = Indicators()) ind->Add(&tracked, kind);
+    OffScreenIndicators* ind = Indicators();
+    if (!ind) return;
+    if (InGameController* mission = InGameController::Instance(); mission && !mission->fontGlobal.empty())
+        ind->labelFont = mission->fontGlobal;
+    ind->Add(&tracked, kind);
 }
 
 void OffScreenController::RemoveObjectFromOffScreenIndicator(GameObject& tracked) {
