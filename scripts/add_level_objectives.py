@@ -114,7 +114,46 @@ def dealer():
     save("A_Mission_5", doc)
 
 
+def fuel_depot():
+    """"Mission 1" level 7: pick up the charges near the start, plant them on the depot's tank and get clear."""
+    doc = load("Mission_7")
+    level = level_of(doc)
+    level["isSpecialTask"] = True
+    level["totalSpecialTask"] = 2
+    level["hasBombObj"] = True
+    level["bombObject"] = ["depotLocked", "depotSite"]
+    add_child(root(doc), {"id": "bombObjective", "name": "Bomb objective", "children": [
+        {"id": "charges", "template": "Objectives/Bomb", "name": "Charges", "position": [4, 0, 7]},
+        {"id": "depotLocked", "name": "Depot site not yet known"},
+        {"id": "depotSite", "template": "Objectives/BombSite", "name": "Fuel depot", "position": [0, 0, 58],
+         "active": False,
+         "overrides": {"site": {"components": {"BombHandler": {"isBombShouldExplode": True, "explodeTime": 5}}}}},
+    ]})
+    doc["description"] = ("\"Mission 1\" level 7, the fuel depot: played with the knife only (the kit's weapon 1); "
+                          "16 guards in four waves. Two special tasks: pick up the charges near the start (which "
+                          "shows where the depot's tank is), then plant them on the tank and get clear before "
+                          "the countdown runs out.")
+    save("Mission_7", doc)
+
+
+def radar_station():
+    """"Mission 2" level 6: charges planted on the radar station complete the task at once."""
+    doc = load("A_Mission_7")
+    level = level_of(doc)
+    level["isSpecialTask"] = True
+    level["totalSpecialTask"] = 1
+    add_child(root(doc), {"id": "bombObjective", "name": "Bomb objective", "children": [
+        {"id": "radarSite", "template": "Objectives/BombSite", "name": "Radar station", "position": [0, 0, 66]},
+    ]})
+    doc["description"] = ("\"Mission 2\" level 6, the radar station: played with the knife only (the kit's "
+                          "weapon 1); 24 guards in six waves. A special task: plant the charges on the radar "
+                          "station (done the moment they are placed).")
+    save("A_Mission_7", doc)
+
+
 if __name__ == "__main__":
+    fuel_depot()
+    radar_station()
     warehouse()
     crash_site()
     commander()

@@ -9,6 +9,7 @@
 #include "menus/WeaponsStoreController.h"
 #include "mission/BaseUI.h"
 #include "mission/InGameController.h"
+#include "mission/BombHandler.h"
 #include "mission/HostageController.h"
 #include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
@@ -408,7 +409,88 @@ std::vector<GameObject*> MissionAutoPlayer::PlacesToReach() {
     std::vector<GameObject*> places = LivingEnemies();
     for (HostageController* h : Engine::Current().FindAllInScene<HostageController>())
         if (h->isHostage && h->Waiting()) places.push_back(&h->gameObject());
+    if (GameObject* bomb = NextBombTask()) places.push_back(bomb);
     return places;
+}
+
+GameObject* MissionAutoPlayer::NextBombTask() {
+    InGameController* controller = InGameController::Instance();
+    const Vec3 here = controller && controller->Player ? controller->Player->transform().position() : Vec3(0);
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (BombHandler* b : Engine::Current().FindAllInScene<BombHandler>()) {
+        if (!b->enabled() || !(b->isCollectable || b->isToActivateBomb)) continue;
+        const float d = glm::distance(here, b->transform().position());
+        if (d < best) {
+            best = d;
+            nearest = &b->gameObject();
+        }
+    }
+    return nearest;
+}
+
+bool MissionAutoPlayer::LookAt(KitPlayer& player, Vec3 point) {
+    KitMouseLook* look = player.look.get();
+    Camera* camera = player.camera.get();
+    if (!look || !camera) return false;
+    const Vec3 toTarget = point - camera->transform().position();
+    const float flat = std::sqrt(toTarget.x * toTarget.x + toTarget.z * toTarget.z);
+    const float yawError = WrapDegrees(YawBetween(transform().forward(), toTarget));
+    const float pitchError = look->pitch() - (-math::kRad2Deg * std::atan2(toTarget.y, flat));
+    const float unit = look->sensitivity * look->degreesPerUnit;
+    const float most = turnDegreesPerSecond * Time::deltaTime();
+    want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0,
+                  unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0};
+    return std::abs(yawError) < 3 && std::abs(pitchError) < 3;
+}
+
+// Walks up to the bomb or the site, looks at it, and uses the button the
+// HUD offers: a tap on the grab button, the planting button held until the
+// charge is placed.
+void MissionAutoPlayer::WorkOnBomb(KitPlayer& player, GameObject& bomb) {
+    BombHandler* handler = bomb.Find<BombHandler>();
+    const Collider* c = bomb.FindInChildrenWhere<Collider>([](const Collider& c) { return !c.isTrigger && c.isInWorld(); });
+    const Vec3 aim = c ? c->bounds().center() : bomb.transform().position();
+    Vec3 flat = aim - transform().position();
+    flat.y = 0;
+    const float reach = handler && handler->isCollectable ? 1.4f : 2.0f;
+    const float extent = c ? std::max(c->bounds().extents().x, c->bounds().extents().z) : 0.0f;
+    const bool onIt = LookAt(player, aim);
+    if (glm::length(flat) > reach + extent) {
+        want_.move = {std::abs(want_.look.x) < 1 ? SideStepAroundObstacles() : 0.0f, std::abs(want_.look.x) < 1 ? 1.0f : 0.0f};
+        return;
+    }
+    InGameController* controller = InGameController::Instance();
+    auto* hud = controller ? dynamic_cast<InGameUIController*>(controller->ref_InGameUIController.get()) : nullptr;
+    if (!hud || !handler || !onIt) return;
+    if (handler->isCollectable) {
+        if (hud->GrabButton && hud->GrabButton->activeInHierarchy()) thumbs_.Tap(hud->GrabButton.get());
+        return;
+    }
+    GameObject* plant = hud->bombPlantingObj.empty() ? nullptr : hud->bombPlantingObj[0].get();
+    if (plant && plant->activeInHierarchy()) {
+        thumbs_.Hold(plant, true);
+        want_.plant = true;
+    }
+}
+
+void MissionAutoPlayer::ReleasePlantingButton() {
+    InGameController* controller = InGameController::Instance();
+    auto* hud = controller ? dynamic_cast<InGameUIController*>(controller->ref_InGameUIController.get()) : nullptr;
+    if (hud && !hud->bombPlantingObj.empty()) thumbs_.Hold(hud->bombPlantingObj[0].get(), false);
+}
+
+bool MissionAutoPlayer::GetClear(KitPlayer& player) {
+    for (BombHandler* b : Engine::Current().FindAllInScene<BombHandler>()) {
+        if (!b->countDownStarted || !b->isBombShouldExplode) continue;
+        Vec3 away = transform().position() - b->transform().position();
+        away.y = 0;
+        if (glm::length(away) > 25) return true;  // far enough: wait here
+        LookAt(player, transform().position() + away + Vec3(0, 1.6f, 0));
+        want_.move = {0, std::abs(want_.look.x) < 1 ? 1.0f : 0.0f};
+        return true;
+    }
+    return false;
 }
 
 GameObject* MissionAutoPlayer::NearestWaitingHostage() const {
@@ -485,9 +567,14 @@ void MissionAutoPlayer::Play() {
     }
     want_ = Wanted{};
     if (!enemy) {
-        // Nobody left to fight: the hostages still waiting are rescued by standing against them.
-        if (GameObject* hostage = player ? NearestWaitingHostage() : nullptr) WalkInto(*player, *hostage);
-        if (player) Apply(*player);
+        // Nobody left to fight: the hostages still waiting are rescued by
+        // standing against them, then the bombs are seen to.
+        if (player) {
+            if (GameObject* hostage = NearestWaitingHostage()) WalkInto(*player, *hostage);
+            else if (GetClear(*player)) {}
+            else if (GameObject* bomb = NextBombTask()) WorkOnBomb(*player, *bomb);
+            Apply(*player);
+        }
         return;
     }
     if (player) {
@@ -516,6 +603,7 @@ void MissionAutoPlayer::WalkInto(KitPlayer& player, GameObject& hostage) {
 // for a player with InputControl, straight into the kit's input otherwise.
 void MissionAutoPlayer::Apply(KitPlayer& player) {
     if (touch_) {
+        if (!want_.plant) ReleasePlantingButton();
         thumbs_.Move(want_.move);
         thumbs_.Look(want_.look);
         PullTrigger(player, want_.fire);

@@ -118,10 +118,19 @@ private:
         Vec2 look{0};
         bool fire = false;
         bool selectNext = false;
+        bool plant = false;  // the planting button stays held
     };
+    void ReleasePlantingButton();
     GameObject* NearestLivingEnemy() const;
     GameObject* NearestWaitingHostage() const;
     void WalkInto(KitPlayer& player, GameObject& hostage);
+    // The bomb objective: a bomb to pick up or a site to plant on, nearest first.
+    static GameObject* NextBombTask();
+    void WorkOnBomb(KitPlayer& player, GameObject& bomb);
+    // A planted bomb counts down: away from it.
+    bool GetClear(KitPlayer& player);
+    // Turns towards `point`; true once the crosshair is on it.
+    bool LookAt(KitPlayer& player, Vec3 point);
     void Apply(KitPlayer& player);
     void PullTrigger(KitPlayer& player, bool fire);
     void AimAndFire(KitPlayer& player, GameObject& enemy);

@@ -37,7 +37,9 @@ public:
     void AddAndSelectWeapon(int weaponNumber) override;
     bool GrenadeThrowAllowed() override;
     void GrenadeThrown() override;
-    // Hostages and markers (MissionObjectiveHooks.cpp).
+    // Bombs, hostages and markers (MissionObjectiveHooks.cpp).
+    bool LookAtBombSite(GameObject& usable, Vec3 point, Collider* collider) override;
+    void LookAwayFromBombSite(GameObject& usable) override;
     void HostageContact(GameObject& hostage, bool touching) override;
     void MinimapItemShown(GameObject& object) override;
     void MinimapItemRemoved(GameObject& object) override;

@@ -1,4 +1,5 @@
 // The kits' calls about hostages, targets and off-screen markers.
+#include "mission/BombHandler.h"
 #include "mission/HostageController.h"
 #include "mission/MissionKitHooks.h"
 #include "mission/OffScreenController.h"
@@ -15,6 +16,19 @@ bool MissionKitHooks::DeliverToHostage(const KitHit& hit) {
     if (!hostage || !hostage->enabled()) return false;
     hostage->GetDamage(hit.damage);
     return true;
+}
+
+// The crosshair on a bomb or a planting site offers its button.
+bool MissionKitHooks::LookAtBombSite(GameObject& usable, Vec3 point, Collider* collider) {
+    BombHandler* bomb = usable.Find<BombHandler>();
+    if (!bomb || !bomb->enabled()) return false;
+    bomb->HitPoint(point, collider);
+    bomb->AddButtonListner();
+    return true;
+}
+
+void MissionKitHooks::LookAwayFromBombSite(GameObject& usable) {
+    if (BombHandler* bomb = usable.Find<BombHandler>()) bomb->RemoveButtonListner();
 }
 
 void MissionKitHooks::HostageContact(GameObject& hostage, bool touching) {
