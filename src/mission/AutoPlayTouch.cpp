@@ -21,6 +21,7 @@ void AutoPlayTouch::Begin() { Engine::Current().Service<TouchControls>().ShowLay
 
 // The stick's value that gives `wanted` once InputControl has taken its dead zone off.
 void AutoPlayTouch::Move(Vec2 wanted) {
+    if (lifted_ == "MoveStick" && liftedIn_ == Engine::Current().clock().frameCount) return;
     TouchControls& touch = Engine::Current().Service<TouchControls>();
     const float m = std::min(glm::length(wanted), 1.0f);
     // The thumb stays on the stick when it rests, as a player's does.
@@ -31,7 +32,14 @@ void AutoPlayTouch::Move(Vec2 wanted) {
     touch.Steer("MoveStick", wanted / glm::length(wanted) * (deadzone_ + (1 - deadzone_) * m));
 }
 
+void AutoPlayTouch::Lift(const std::string& controlName) {
+    Engine::Current().Service<TouchControls>().Unsteer(controlName);
+    lifted_ = controlName;
+    liftedIn_ = Engine::Current().clock().frameCount;
+}
+
 void AutoPlayTouch::Look(Vec2 look) {
+    if (lifted_ == "LookPad" && liftedIn_ == Engine::Current().clock().frameCount) return;
     TouchControls& touch = Engine::Current().Service<TouchControls>();
     touch.Steer("LookPad", look);
 }

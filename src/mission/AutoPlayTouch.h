@@ -41,6 +41,9 @@ public:
     // a tap while the last is still showing is left out).
     void TapNamed(const std::string& buttonName);
     bool Holding(const GameObject* control) const;
+    // Takes the thumb off a stick or pad for this frame (a stick is taken
+    // afresh when the thumb comes back).
+    void Lift(const std::string& controlName);
     // Every thumb off the screen.
     void LetGoOfEverything();
 
@@ -54,6 +57,8 @@ private:
     std::vector<Thumb> thumbs_;
     std::vector<std::pair<std::string, uint64_t>> taps_;  // button name, frame of its last tap
     int nextPointer_ = 9100;
+    std::string lifted_;  // the stick or pad kept free this frame
+    uint64_t liftedIn_ = ~uint64_t{0};
     float deadzone_ = 0.2f;
 };
 

@@ -11,6 +11,7 @@
 #include "mission/InGameController.h"
 #include "mission/BombHandler.h"
 #include "mission/HostageController.h"
+#include "mission/InGameTutorial.h"
 #include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
 #include "mission/MissionSoldiers.h"
@@ -29,6 +30,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/input/TouchControls.h"
+#include "platform/ui/OnScreenStick.h"
 #include "platform/ui/Text.h"
 
 namespace sortie {
@@ -480,6 +483,26 @@ void MissionAutoPlayer::ReleasePlantingButton() {
     if (hud && !hud->bombPlantingObj.empty()) thumbs_.Hold(hud->bombPlantingObj[0].get(), false);
 }
 
+// The control a tutorial step waits for: a stick pushed, the pad dragged, a button tapped.
+void MissionAutoPlayer::UseTutorialControl(GameObject& control) {
+    if (OnScreenStick* stick = control.Find<OnScreenStick>(); stick && usesSeen_ == -1 && stick->Control() &&
+                                                              stick->Control()->held())
+        usesSeen_ = stick->timesUsed();
+    if (!touch_) return;
+    if (OnScreenStick* stick = control.Find<OnScreenStick>()) {
+        // A thumb resting on it since earlier lifts first: the step waits for it to be taken.
+        if (TouchControl* c = stick->Control(); c && c->held() && stick->timesUsed() == usesSeen_) {
+            thumbs_.Lift(stick->ControlName());
+            return;
+        }
+        usesSeen_ = -1;
+        if (stick->kind == OnScreenStickKind::Stick) want_.move = {0, 0.6f};
+        else want_.look = {0.5f, 0};
+        return;
+    }
+    thumbs_.Tap(&control);
+}
+
 bool MissionAutoPlayer::GetClear(KitPlayer& player) {
     for (BombHandler* b : Engine::Current().FindAllInScene<BombHandler>()) {
         if (!b->countDownStarted || !b->isBombShouldExplode) continue;
@@ -567,10 +590,13 @@ void MissionAutoPlayer::Play() {
     }
     want_ = Wanted{};
     if (!enemy) {
-        // Nobody left to fight: the hostages still waiting are rescued by
-        // standing against them, then the bombs are seen to.
+        // Nobody left to fight: the tutorial's steps are followed, the
+        // hostages still waiting are rescued by standing against them, then
+        // the bombs are seen to.
         if (player) {
-            if (GameObject* hostage = NearestWaitingHostage()) WalkInto(*player, *hostage);
+            InGameTutorial* tutorial = InGameTutorial::Instance();
+            if (GameObject* control = tutorial ? tutorial->CurrentControl() : nullptr) UseTutorialControl(*control);
+            else if (GameObject* hostage = NearestWaitingHostage()) WalkInto(*player, *hostage);
             else if (GetClear(*player)) {}
             else if (GameObject* bomb = NextBombTask()) WorkOnBomb(*player, *bomb);
             Apply(*player);

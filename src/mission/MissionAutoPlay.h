@@ -126,6 +126,7 @@ private:
     void WalkInto(KitPlayer& player, GameObject& hostage);
     // The bomb objective: a bomb to pick up or a site to plant on, nearest first.
     static GameObject* NextBombTask();
+    void UseTutorialControl(GameObject& control);
     void WorkOnBomb(KitPlayer& player, GameObject& bomb);
     // A planted bomb counts down: away from it.
     bool GetClear(KitPlayer& player);
@@ -156,6 +157,7 @@ private:
     Wanted want_;
     AutoPlayTouch thumbs_;
     bool touch_ = false;  // plays through the on-screen controls
+    int usesSeen_ = -1;   // a tutorial step's stick: its use count when the step began
 };
 
 }  // namespace sortie

@@ -5,7 +5,9 @@
 namespace sortie {
 
 SORTIE_REGISTER(TutorialControl) {
-    t.field("eventName", &TutorialControl::eventName).method("Used", &TutorialControl::Used);
+    t.field("eventName", &TutorialControl::eventName)
+        .method("Used", &TutorialControl::Used)
+        .method("Skip", &TutorialControl::Skip);
 }
 
 TutorialEvents* TutorialEvents::Current() {
@@ -22,6 +24,10 @@ void TutorialEvents::Unregister(const Component& self) {
 void TutorialControl::Used() {
     if (TutorialEvents* tutorial = TutorialEvents::Current())
         tutorial->EventTutorialCalled(eventName.empty() ? gameObject().name : eventName);
+}
+
+void TutorialControl::Skip() {
+    if (TutorialEvents* tutorial = TutorialEvents::Current()) tutorial->SkipTutorial();
 }
 
 }  // namespace sortie

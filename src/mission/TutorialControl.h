@@ -19,6 +19,7 @@ class TutorialEvents {
 public:
     virtual ~TutorialEvents() = default;
     virtual void EventTutorialCalled(const std::string& eventName) = 0;
+    virtual void SkipTutorial() = 0;
 
     // The registered tutorial, while its component lives; null otherwise.
     static TutorialEvents* Current();
@@ -36,6 +37,8 @@ public:
     std::string eventName;  // the object's name when empty
 
     void Used();
+    // The skip button's: leaves the tutorial.
+    void Skip();
 };
 
 }  // namespace sortie
