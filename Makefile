@@ -2,7 +2,7 @@
 # two commands the README leads with; both install what they need first.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
-PLAY_ARGS ?= --campaign "Mission 1" --level 1
+PLAY_ARGS ?=
 
 .PHONY: deps play build build-game test test-fast soak bench fuzz content-check clean
 

@@ -15,9 +15,11 @@ using namespace sortie;
 
 namespace {
 
+}  // namespace
+
 // The same profile the window plays with: the user's data folder unless a
 // folder is named, or a throwaway store when asked for one.
-bool OpenMissionProfile(const HeadlessMissionOptions& o) {
+bool OpenHeadlessProfile(const HeadlessMissionOptions& o) {
     if (o.temporaryProfile) {
         InstallPreferences(PreferenceStore::OpenInMemory());
         return true;
@@ -31,6 +33,8 @@ bool OpenMissionProfile(const HeadlessMissionOptions& o) {
     InstallPreferences(std::move(opened.store));
     return true;
 }
+
+namespace {
 
 void PrintProfile(const std::string& campaign) {
     PreferenceStore& prefs = Preferences();
@@ -49,7 +53,7 @@ int RunHeadlessMission(const HeadlessMissionOptions& given) {
         o.profile.clear();
         o.temporaryProfile = true;
     }
-    if (!OpenMissionProfile(o)) return 2;
+    if (!OpenHeadlessProfile(o)) return 2;
     int code = 2;
     {
         EngineConfig config;

@@ -20,3 +20,8 @@ struct HeadlessMissionOptions {
 // 2 when it could not be played (an unknown campaign or level, a profile
 // that cannot be opened, content that does not load).
 int RunHeadlessMission(const HeadlessMissionOptions& options);
+
+// Opens the profile the options name (the user's, a folder, or a throwaway
+// one) as the session's preference store; false, with a message, when it
+// cannot be opened.
+bool OpenHeadlessProfile(const HeadlessMissionOptions& options);

@@ -14,6 +14,7 @@
 #include "AdsCommand.h"
 #include "CommandLine.h"
 #include "HeadlessMission.h"
+#include "HeadlessMenus.h"
 #include "ads/AdsOnMissionStatus.h"
 #include "ads/UltimatePluginManager.h"
 #include "Playtest.h"
@@ -50,7 +51,10 @@ const char* kUsage =
     "                    in the window you play it; headless the automatic player does,\n"
     "                    printing the mission's course (exit 0 completed; 1 failed, out of\n"
     "                    game time, or a tutorial level with no tutorial to follow; 2 not played)\n"
+    "                    headless with no level, the automatic player walks the menus from\n"
+    "                    the start scene through a mission and home, printing each screen\n"
     "  --scene NAME      start scene (default: Start)\n"
+    "  --menu NAME       the main menu opens this screen (\"LevelSelection\", \"WeaponStore\", ...)\n"
     "  --frames N        run N frames, then quit\n"
     "  --seconds S       run S seconds of game time, then quit\n"
     "  --seed N          random seed (default 1)\n"
@@ -83,6 +87,7 @@ struct Options {
     std::string campaign;  // with `level`: play one mission
     long level = -1;
     std::string scene = "Start";
+    std::string menu;  // the screen the main menu opens first
     std::string content;
     std::string profile;
     bool temporaryProfile = false;
@@ -145,6 +150,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             const char* v = value("a scene name");
             if (!v) return false;
             o.scene = v;
+        } else if (a == "--menu") {
+            const char* v = value("a menu screen name");
+            if (!v) return false;
+            o.menu = v;
         } else if (a == "--content") {
             const char* v = value("a folder");
             if (!v) return false;
@@ -393,6 +402,15 @@ int Play(const Options& given) {
         if (!o.headless) std::fprintf(stderr, "sortie: no display; the automatic player plays the mission\n");
         return PlayMissionHeadless(o);
     }
+    if (!WantsMission(o) && o.scene == "Start" && o.frames < 0 && o.seconds < 0 && o.record.empty() &&
+        (o.headless || !frontend::DisplayAvailable())) {
+        HeadlessMissionOptions m;
+        m.seed = o.seed;
+        m.content = o.content;
+        m.profile = o.profile;
+        m.temporaryProfile = o.temporaryProfile;
+        return WalkMenusHeadless(m);
+    }
     if (!OpenProfile(o)) return 1;
     EngineConfig config;
     config.seed = o.seed;
@@ -411,6 +429,8 @@ int Play(const Options& given) {
         }
     } else {
         if (!engine.LoadSceneNow(o.scene)) return 1;
+        if (!o.menu.empty())
+            if (MissionManager* missions = MissionManager::Instance()) missions->CurrentMenu = o.menu;
         window = OpenWindow(engine, o, recorder.get());
     }
     if (window) {

@@ -327,11 +327,183 @@ const std::vector<Picture>& Pictures() {
     return all;
 }
 
+// ------------------------------------------------------------------ menu pictures
+
+// Menu icons: white on a transparent ground, tinted by the menus, 128 x 128.
+void NoteShape(Canvas& c, Color col) {
+    c.Paint(Circle(40, 92, 16), col);
+    c.Paint(Circle(90, 82, 16), col);
+    c.Paint(Box(48, 26, 56, 92), col);
+    c.Paint(Box(98, 16, 106, 82), col);
+    c.Paint(Polygon({{48, 26}, {106, 14}, {106, 32}, {48, 44}}), col);
+}
+void Slash(Canvas& c) {
+    c.Paint(Capsule(20, 20, 108, 108, 9), Color(0, 0, 0, 0.9f));
+    c.Paint(Capsule(20, 20, 108, 108, 6), kWhite);
+}
+void MusicIcon(Canvas& c) { NoteShape(c, kWhite); }
+void MusicOffIcon(Canvas& c) {
+    NoteShape(c, Color(1, 1, 1, 0.5f));
+    Slash(c);
+}
+void SpeakerShape(Canvas& c, Color col) {
+    c.Paint(Box(16, 46, 40, 82, 3), col);
+    c.Paint(Polygon({{38, 46}, {70, 18}, {70, 110}, {38, 82}}), col);
+}
+void SoundIcon(Canvas& c) {
+    SpeakerShape(c, kWhite);
+    c.Paint([](float x, float y) { return x > 80 && Ring(70, 64, 18, 26)(x, y); }, kWhite);
+    c.Paint([](float x, float y) { return x > 86 && Ring(70, 64, 36, 44)(x, y); }, kWhite);
+}
+void SoundOffIcon(Canvas& c) {
+    SpeakerShape(c, Color(1, 1, 1, 0.5f));
+    Slash(c);
+}
+void GearIcon(Canvas& c) {
+    for (int i = 0; i < 8; ++i) {
+        const float a = math::kDeg2Rad * 45.0f * static_cast<float>(i);
+        c.Paint(Capsule(64, 64, 64 + 48 * std::cos(a), 64 + 48 * std::sin(a), 10), kWhite);
+    }
+    c.Paint(Circle(64, 64, 38), kWhite);
+    c.Paint(Circle(64, 64, 16), Color(0.2f, 0.22f, 0.2f, 1));
+}
+void CoinIcon(Canvas& c) {
+    c.Paint(Circle(64, 64, 58), Color(0.62f, 0.42f, 0.05f, 1));
+    c.Paint(Circle(64, 64, 52), Color(1, 0.78f, 0.2f, 1));
+    c.Paint(Ring(64, 64, 38, 43), Color(0.85f, 0.6f, 0.1f, 1));
+    c.Paint(Box(56, 34, 72, 94, 4), Color(0.85f, 0.6f, 0.1f, 1));
+    c.Paint(Circle(48, 44, 10), Color(1, 0.93f, 0.6f, 1));
+}
+void MedalIcon(Canvas& c) {
+    c.Paint(Polygon({{34, 4}, {58, 4}, {74, 56}, {54, 62}}), Color(0.75f, 0.15f, 0.12f, 1));
+    c.Paint(Polygon({{94, 4}, {70, 4}, {54, 56}, {74, 62}}), Color(0.2f, 0.35f, 0.7f, 1));
+    c.Paint(Circle(64, 84, 38), Color(0.55f, 0.36f, 0.05f, 1));
+    c.Paint(Circle(64, 84, 33), Color(1, 0.8f, 0.25f, 1));
+    c.Paint(Star(64, 86, 24, 10), Color(1, 0.95f, 0.7f, 1));
+}
+void BackIcon(Canvas& c) {
+    c.Paint(Capsule(30, 64, 104, 64, 10), kWhite);
+    c.Paint(Capsule(30, 64, 66, 28, 10), kWhite);
+    c.Paint(Capsule(30, 64, 66, 100, 10), kWhite);
+}
+void ArrowRightIcon(Canvas& c) {
+    c.Paint(Capsule(44, 24, 88, 64, 12), kWhite);
+    c.Paint(Capsule(44, 104, 88, 64, 12), kWhite);
+}
+void ArrowLeftIcon(Canvas& c) {
+    c.Paint(Capsule(84, 24, 40, 64, 12), kWhite);
+    c.Paint(Capsule(84, 104, 40, 64, 12), kWhite);
+}
+void LockIcon(Canvas& c) {
+    c.Paint([](float x, float y) { return y < 60 && Ring(64, 50, 22, 34)(x, y); }, kWhite);
+    c.Paint(Box(24, 56, 104, 118, 10), kWhite);
+    c.Paint(Circle(64, 82, 10), Color(0.15f, 0.15f, 0.15f, 1));
+    c.Paint(Box(60, 84, 68, 104, 2), Color(0.15f, 0.15f, 0.15f, 1));
+}
+void PlayIcon(Canvas& c) { c.Paint(Polygon({{36, 18}, {108, 64}, {36, 110}}), kWhite); }
+void CartIcon(Canvas& c) {
+    c.Paint(Capsule(8, 22, 28, 22, 6), kWhite);
+    c.Paint(Polygon({{24, 30}, {118, 30}, {104, 80}, {38, 80}}), kWhite);
+    c.Paint(Box(36, 86, 104, 94, 4), kWhite);
+    c.Paint(Circle(46, 108, 10), kWhite);
+    c.Paint(Circle(96, 108, 10), kWhite);
+}
+void MedikitIcon(Canvas& c) {
+    c.Paint(Box(10, 26, 118, 112, 14), Color(0.93f, 0.93f, 0.9f, 1));
+    c.Paint(Box(44, 12, 84, 30, 6), Color(0.6f, 0.6f, 0.58f, 1));
+    c.Paint(Box(54, 40, 74, 100, 3), Color(0.85f, 0.12f, 0.1f, 1));
+    c.Paint(Box(34, 60, 94, 80, 3), Color(0.85f, 0.12f, 0.1f, 1));
+}
+void VideoIcon(Canvas& c) {
+    c.Paint(Box(8, 24, 120, 104, 14), kWhite);
+    c.Paint(Polygon({{50, 42}, {88, 64}, {50, 86}}), Color(0.15f, 0.15f, 0.15f, 1));
+}
+void CloseIcon(Canvas& c) {
+    c.Paint(Capsule(30, 30, 98, 98, 11), kWhite);
+    c.Paint(Capsule(98, 30, 30, 98, 11), kWhite);
+}
+void CheckIcon(Canvas& c) {
+    c.Paint(Capsule(20, 68, 50, 98, 12), kWhite);
+    c.Paint(Capsule(50, 98, 108, 32, 12), kWhite);
+}
+void PowerIcon(Canvas& c) {
+    c.Paint([](float x, float y) { return Ring(64, 68, 36, 48)(x, y) && !(y < 60 && std::fabs(x - 64) < 22); }, kWhite);
+    c.Paint(Capsule(64, 14, 64, 62, 8), kWhite);
+}
+void GridIcon(Canvas& c) {
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            const float x = 14 + 56 * static_cast<float>(i), y = 14 + 56 * static_cast<float>(j);
+            c.Paint(Box(x, y, x + 44, y + 44, 10), kWhite);
+        }
+}
+void TrophyIcon(Canvas& c) {
+    const Color gold(1, 0.8f, 0.25f, 1);
+    c.Paint(Ring(30, 46, 12, 20), gold);
+    c.Paint(Ring(98, 46, 12, 20), gold);
+    c.Paint(Polygon({{26, 14}, {102, 14}, {94, 60}, {64, 82}, {34, 60}}), gold);
+    c.Paint(Box(56, 78, 72, 100), gold);
+    c.Paint(Box(36, 100, 92, 116, 4), gold);
+}
+void CrosshairBadge(Canvas& c) {
+    c.Paint(Ring(64, 64, 40, 48), kWhite);
+    c.Paint(Box(60, 4, 68, 44, 3), kWhite);
+    c.Paint(Box(60, 84, 68, 124, 3), kWhite);
+    c.Paint(Box(4, 60, 44, 68, 3), kWhite);
+    c.Paint(Box(84, 60, 124, 68, 3), kWhite);
+}
+// The game's emblem for the start and main menu: a shield with a star and
+// crossed rifles, in colour, 256 x 256.
+void Emblem(Canvas& c) {
+    const Color olive(0.33f, 0.4f, 0.22f, 1), dark(0.12f, 0.15f, 0.1f, 1), gold(1, 0.8f, 0.28f, 1);
+    c.Paint(Capsule(28, 212, 228, 44, 9), dark);
+    c.Paint(Capsule(228, 212, 28, 44, 9), dark);
+    c.Paint(Capsule(32, 208, 224, 48, 6), kMetal);
+    c.Paint(Capsule(224, 208, 32, 48, 6), kMetal);
+    c.Paint(Polygon({{128, 16}, {222, 48}, {212, 150}, {128, 240}, {44, 150}, {34, 48}}), gold);
+    c.Paint(Polygon({{128, 28}, {210, 56}, {200, 146}, {128, 226}, {56, 146}, {46, 56}}), olive);
+    c.Paint(Star(128, 120, 62, 25), gold);
+    c.Paint(Star(128, 120, 50, 20), Color(1, 0.92f, 0.6f, 1));
+}
+// A frame for highlighted controls (the menu tutorial, the selected level): nine-sliced.
+void HighlightFrame(Canvas& c) {
+    const Shape outer = Box(0, 0, 64, 64, 16), inner = Box(7, 7, 57, 57, 10);
+    c.Paint([=](float x, float y) { return outer(x, y) && !inner(x, y); }, kWhite);
+}
+// A soft vertical shade for the menu backdrop: dark at the bottom, clear at the top.
+void Shade(Canvas& c) {
+    for (int y = 0; y < c.height(); ++y) {
+        const float t = static_cast<float>(y) / static_cast<float>(c.height() - 1);
+        c.Paint(Box(0, static_cast<float>(y), static_cast<float>(c.width()), static_cast<float>(y + 1)),
+                Color(0.03f, 0.05f, 0.03f, 0.15f + 0.7f * t * t));
+    }
+}
+
+const std::vector<Picture>& MenuPictures() {
+    static const std::vector<Picture> all = {
+        {"menu/Music", 128, 128, MusicIcon},       {"menu/MusicOff", 128, 128, MusicOffIcon},
+        {"menu/Sound", 128, 128, SoundIcon},       {"menu/SoundOff", 128, 128, SoundOffIcon},
+        {"menu/Settings", 128, 128, GearIcon},     {"menu/Coin", 128, 128, CoinIcon},
+        {"menu/Medal", 128, 128, MedalIcon},       {"menu/Back", 128, 128, BackIcon},
+        {"menu/ArrowRight", 128, 128, ArrowRightIcon}, {"menu/ArrowLeft", 128, 128, ArrowLeftIcon},
+        {"menu/Lock", 128, 128, LockIcon},         {"menu/Play", 128, 128, PlayIcon},
+        {"menu/Cart", 128, 128, CartIcon},         {"menu/Medikit", 128, 128, MedikitIcon},
+        {"menu/Video", 128, 128, VideoIcon},       {"menu/Close", 128, 128, CloseIcon},
+        {"menu/Check", 128, 128, CheckIcon},       {"menu/Power", 128, 128, PowerIcon},
+        {"menu/Grid", 128, 128, GridIcon},         {"menu/Trophy", 128, 128, TrophyIcon},
+        {"menu/Target", 128, 128, CrosshairBadge}, {"menu/Emblem", 256, 256, Emblem},
+        {"menu/Highlight", 64, 64, HighlightFrame, 20}, {"menu/Shade", 16, 128, Shade},
+    };
+    return all;
+}
+
 }  // namespace
 
 bool MakeUiArt(const std::string& contentRoot, std::vector<std::string>& written, std::string& error) {
     namespace fs = std::filesystem;
-    for (const Picture& p : Pictures()) {
+    std::vector<Picture> pictures = Pictures();
+    pictures.insert(pictures.end(), MenuPictures().begin(), MenuPictures().end());
+    for (const Picture& p : pictures) {
         const std::string image = "textures/ui/" + p.name + ".png";
         const std::string asset = contentRoot + "/assets/ui/" + p.name + ".json";
         std::error_code ec;

@@ -11,8 +11,8 @@
 namespace sortie {
 
 SORTIE_REGISTER(StoreManager) {
-    t.field("mediKitItemPrice", &StoreManager::mediKitItemPrice)
-        .field("mediKitItemCount", &StoreManager::mediKitItemCount)
+    t.field("mediKitItemPrice", &StoreManager::mediKitItemPrice).atLeast(0)  // a price below zero would pay the buyer
+        .field("mediKitItemCount", &StoreManager::mediKitItemCount).atLeast(0)
         .method("addCoins", &StoreManager::addCoins)
         .method("consumeCoins", &StoreManager::consumeCoins)
         .method("AddXP", &StoreManager::AddXP)

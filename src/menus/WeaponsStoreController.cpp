@@ -13,7 +13,7 @@ namespace sortie {
 SORTIE_REGISTER(WeaponsStoreController::Weapons) {
     using W = WeaponsStoreController::Weapons;
     t.field("WeaponName", &W::WeaponName)
-        .field("Price", &W::Price)
+        .field("Price", &W::Price).atLeast(0)  // a price below zero would pay the buyer
         .field("Damage", &W::Damage)
         .field("Accuracy", &W::Accuracy)
         .field("Reload", &W::Reload)
@@ -26,8 +26,8 @@ SORTIE_REGISTER(WeaponsStoreController::Weapons) {
 
 SORTIE_REGISTER(WeaponsStoreController) {
     t.field("AllWeapons", &WeaponsStoreController::AllWeapons)
-        .field("GrenadePrice", &WeaponsStoreController::GrenadePrice)
-        .field("GrenadeCount", &WeaponsStoreController::GrenadeCount)
+        .field("GrenadePrice", &WeaponsStoreController::GrenadePrice).atLeast(0)
+        .field("GrenadeCount", &WeaponsStoreController::GrenadeCount).atLeast(0)
         .method("PurchaseWeapon", &WeaponsStoreController::PurchaseWeapon)
         .method("EquipWeapon", &WeaponsStoreController::EquipWeapon)
         .method("UnlockAllWeapons", &WeaponsStoreController::UnlockAllWeapons)

@@ -176,8 +176,13 @@ public:
         : engine_(engine), settings_(settings), course_(report) {}
 
     MissionRunResult Play() {
-        if (!SelectMissionLevel(engine_, settings_.campaign, settings_.level, result_.error)) return result_;
-        if (!LoadScene() || !FindMission()) return result_;
+        if (settings_.sceneLoaded) {
+            scene_ = engine_.ActiveSceneName();
+        } else {
+            if (!SelectMissionLevel(engine_, settings_.campaign, settings_.level, result_.error)) return result_;
+            if (!LoadScene()) return result_;
+        }
+        if (!FindMission()) return result_;
         PutTheAutoPlayerIn();
         engine_.Step(settings_.frameSeconds);  // the first frame: music, the start event
         if (!TapToPlay()) return result_;

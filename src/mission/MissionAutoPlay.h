@@ -35,6 +35,9 @@ struct MissionRunSettings {
     // (the playtest's watch for a run that makes no progress).
     std::function<bool()> keepPlaying;
     double resultScreenSeconds = 30;
+    // The level's scene is loaded already (the menus started it): play the
+    // selection as it stands instead of selecting and loading it here.
+    bool sceneLoaded = false;
 };
 
 // What the result screen showed and paid.

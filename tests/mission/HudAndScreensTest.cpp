@@ -5,7 +5,7 @@
 
 #include "MissionTestSupport.h"
 #include "support/TempDir.h"
-#include "menus/MainMenuStandIn.h"
+#include "menus/MainUIController.h"
 #include "menus/MissionManager.h"
 #include "menus/PrefKeys.h"
 #include "menus/StoreManager.h"
@@ -420,11 +420,12 @@ TEST_F(HudTest, NextGoesThroughTheMainMenuWhichPlaysTheFollowingLevel) {
     EXPECT_EQ(Time::timeScale(), 1);
     Frames(10);
     ASSERT_EQ(engine.ActiveSceneName(), "MainMenuUI");
-    auto* menu = engine.FindInScene<MainMenuStandIn>();
+    auto* menu = engine.FindInScene<MainUIController>();
     ASSERT_NE(menu, nullptr);
-    EXPECT_NE(menu->selectionText->text.find("Mission 1, level 2"), std::string::npos) << menu->selectionText->text;
-    menu->Play();
-    Frames(2);
+    EXPECT_EQ(menu->CurrentScreenName(), "LevelSelection");
+    EXPECT_EQ(MissionManager::Instance()->SelectedLevel, 2);
+    menu->OpenMenu("StartGame");
+    for (int i = 0; i < 600 && !InGameController::Instance(); ++i) Frames(1);
     InGameController* next = InGameController::Instance();
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(next->levelNo, 2);
