@@ -57,7 +57,9 @@ TEST_F(TutorialTest, EachStepWaitsForItsOwnControlAndTheLastCompletesTheMission)
         EXPECT_TRUE(PanelShown(step));
         tutorial->EventTutorialCalled(Control(step));
         tutorial->EventTutorialCalled(Control(step));  // a second use in the delay is ignored
-        if (step == 0) EXPECT_EQ(first->color, own);
+        if (step == 0) {
+            EXPECT_EQ(first->color, own);
+        }
         Seconds(1.9);
         EXPECT_EQ(tutorial->tutorialIndex, step) << "the next step comes 2 s later";
         EXPECT_FALSE(mission->isMissionComplete);
