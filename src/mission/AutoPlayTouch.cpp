@@ -17,12 +17,23 @@ bool AutoPlayTouch::Drives(const GameObject& player) {
     return control && control->enabled();
 }
 
-void AutoPlayTouch::Begin() { Engine::Current().Service<TouchControls>().ShowLayout(true); }
+void AutoPlayTouch::Begin(GameObject& player) {
+    Engine::Current().Service<TouchControls>().ShowLayout(true);
+    player_ = player.Find<InputControl>();
+}
 
 // The stick's value that gives `wanted` once InputControl has taken its dead zone off.
 void AutoPlayTouch::Move(Vec2 wanted) {
     if (lifted_ == "MoveStick" && liftedIn_ == Engine::Current().clock().frameCount) return;
     TouchControls& touch = Engine::Current().Service<TouchControls>();
+    // A step to the side while running ahead is the direction buttons' (the
+    // stick alone would slow the run to keep within its circle).
+    if (wanted.y > 0 && wanted.x != 0) {
+        if (InputControl* control = player_.get()) control->SetMoveXButton(std::clamp(wanted.x, -1.0f, 1.0f));
+        wanted.x = 0;
+    } else if (InputControl* control = player_.get()) {
+        control->SetMoveXButton(0);
+    }
     const float m = std::min(glm::length(wanted), 1.0f);
     // The thumb stays on the stick when it rests, as a player's does.
     if (m <= 0) {

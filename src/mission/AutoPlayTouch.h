@@ -20,6 +20,7 @@
 namespace sortie {
 
 class GameObject;
+class InputControl;
 
 class AutoPlayTouch {
 public:
@@ -28,7 +29,7 @@ public:
     static bool Drives(const GameObject& player);
 
     // Shows the phone's layout and takes hold of nothing yet.
-    void Begin();
+    void Begin(GameObject& player);
     // Movement wanted after the stick's dead zone (x right, y ahead).
     void Move(Vec2 wanted);
     // This frame's look, in the look pad's units ("Mouse X", "Mouse Y").
@@ -54,6 +55,7 @@ private:
     };
     static bool MiddleOf(GameObject& control, Vec2& at);
 
+    Ref<InputControl> player_;  // its direction buttons
     std::vector<Thumb> thumbs_;
     std::vector<std::pair<std::string, uint64_t>> taps_;  // button name, frame of its last tap
     int nextPointer_ = 9100;

@@ -405,7 +405,7 @@ void MissionAutoPlayer::OnFirstFrame() { HandOverTheControls(); }
 void MissionAutoPlayer::HandOverTheControls() {
     touch_ = AutoPlayTouch::Drives(gameObject());
     if (touch_) {
-        thumbs_.Begin();
+        thumbs_.Begin(gameObject());
         return;
     }
     std::vector<KitInputFromDevices*> devices;

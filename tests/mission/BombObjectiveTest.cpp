@@ -150,12 +150,13 @@ TEST_F(BombTest, CollectingTheLastTaskCompletesOtherwiseItRevealsTheSite) {
         o->tag = "Bomb";
         auto* bomb = o->Add<BombHandler>();
         bomb->isCollectable = true;
+        const Ref<GameObject> collected(o);
         engine.Step(0.02);
         bomb->AddButtonListner();
         EXPECT_TRUE(grab->activeSelf());
         grab->Find<Button>()->Press();
         engine.Step(0.02);
-        EXPECT_FALSE(Ref<GameObject>(o)) << "a collected bomb goes";
+        EXPECT_FALSE(collected) << "a collected bomb goes";
         EXPECT_FALSE(grab->activeSelf());
         EXPECT_EQ(controller->isMissionComplete, tasks == 1);
         EXPECT_EQ(site->gameObject().activeSelf(), tasks == 2);
