@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,28 +111,46 @@ BENCHMARK(BM_SoldierFrame)->Arg(0)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosec
 
 // "Mission 2" level 7 (30 enemies, 24 of them soldiers) from tap to play to
 // the end, with the automatic player; the counter is game time over real time.
-void BM_HeadlessThirtySoldierLevel(benchmark::State& state) {
-    double game = 0, real = 0;
-    bool won = true;
-    for (auto _ : state) {
-        InstallPreferences(PreferenceStore::OpenInMemory());
-        {
-            Engine engine(RealContent());
-            MissionRunSettings settings;
-            settings.campaign = "Mission 2";
-            settings.level = 7;
-            const auto t0 = std::chrono::steady_clock::now();
-            MissionRunResult r = PlayMissionAutomatically(engine, settings, nullptr);
-            real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            game += r.seconds + settings.afterEndSeconds;
-            won = won && r.completed;
-        }
-        InstallPreferences(nullptr);
+// 0: a first launch, which builds the level's navigation mesh; 1: a later
+// launch, which finds it in the cache folder (as the program does).
+double PlayThirtySoldierLevel(const std::string& cacheFolder, bool& won) {
+    InstallPreferences(PreferenceStore::OpenInMemory());
+    double game = 0;
+    {
+        Engine engine(RealContent());
+        if (!cacheFolder.empty()) engine.SetCacheFolder(cacheFolder);
+        MissionRunSettings settings;
+        settings.campaign = "Mission 2";
+        settings.level = 7;
+        MissionRunResult r = PlayMissionAutomatically(engine, settings, nullptr);
+        game = r.seconds + settings.afterEndSeconds;
+        won = won && r.completed;
     }
+    InstallPreferences(nullptr);
+    return game;
+}
+
+void BM_HeadlessThirtySoldierLevel(benchmark::State& state) {
+    const bool cached = state.range(0) == 1;
+    std::string folder;
+    bool won = true;
+    if (cached) {
+        char pattern[] = "/tmp/sortie-bench-cache-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) folder = made;
+        PlayThirtySoldierLevel(folder, won);  // the first launch fills the cache
+    }
+    double game = 0, real = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        game += PlayThirtySoldierLevel(folder, won);
+        real += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    if (!folder.empty()) std::filesystem::remove_all(folder);
     state.counters["x_real_time"] = real > 0 ? game / real : 0;
     state.counters["completed"] = won ? 1 : 0;
+    state.SetLabel(cached ? "mesh from the cache" : "mesh built");
 }
-BENCHMARK(BM_HeadlessThirtySoldierLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessThirtySoldierLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A soldier's death: the ragdoll body made and posed, the soldier gone, and
 // the first physics step of the falling body; beside it, one frame of a

@@ -28,9 +28,11 @@ endif()
 # and the game layers) are linked whole so that the types they register from
 # static initialisers are never dropped. Every link to them goes through
 # here, since one library may not be linked both whole and plain.
-set(SORTIE_OWN_LIBS platform_core platform_prefs platform_physics platform_navigation platform_animation
-    platform_audio platform_render platform_ui platform_input platform_kits
-    mission enemies menus ads vehicles launcher frontend)
+set(SORTIE_OWN_LIBS)
+foreach(mod ${SORTIE_PLATFORM_MODULES})
+  list(APPEND SORTIE_OWN_LIBS platform_${mod})
+endforeach()
+list(APPEND SORTIE_OWN_LIBS ${SORTIE_GAME_LAYERS} frontend)
 function(sortie_link target scope)
   foreach(lib ${ARGN})
     if(lib IN_LIST SORTIE_OWN_LIBS AND NOT TARGET ${lib})

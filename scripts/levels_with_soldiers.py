@@ -9,6 +9,11 @@ each point behind a low sandbag wall it takes cover at, and a cover script.
 The paths and walls live under the level's "Soldier paths" and "Cover"
 objects (never inside a wave, whose direct children are its enemies).
 
+Where the level's scenery (content/resources/Levels/, made by
+scripts/make_levels.py) already stands near a point, the soldier takes cover
+behind that instead: no sandbag is put down within reach of a building,
+wall or container, and no point is left inside one.
+
 Running it again gives the same levels.
 
     python3 scripts/levels_with_soldiers.py
@@ -25,6 +30,10 @@ SCRIPTS = [[0, 1, 3, 2], [3, 0, 2], [1, 0], [2, 3, 0], [0, 3]]
 # soldier mode (AI) fights, the others only walk their paths when alerted.
 OTHER_LOOPS = ["none", "loop", "pingPong", "random"]
 FLOOR_HALF = 95  # keep points on the 200 m floor
+# Degrees a soldier's rounds stray, per level where it is not the soldier's
+# own: the compound's last level sends thirty soldiers at the player, six
+# waves without a pause, and with the rifle's usual aim no one came through.
+INACCURACY = {"A_Mission_8": 9}
 
 
 def rnd(v):
@@ -50,19 +59,90 @@ def waypoint_container(cid, name, points):
             "children": [{"name": "Waypoint %d" % i, "position": clamp(p)} for i, p in enumerate(points)]}
 
 
-def sandbags(name, at, facing):
+# Sandbags take the colour of the campaign's ground: desert sand, compound dust.
+SANDBAG_COLOURS = {"Mission_": "#a39065", "A_Mission_": "#9d8e64"}
+
+
+def sandbags(name, at, facing, colour="#8a7d5a"):
     """A low wall at `at`, across the line toward `facing`."""
     yaw = math.degrees(math.atan2(facing[0] - at[0], facing[2] - at[2]))
     size = [2.6, 1.0, 0.6]
     return {"name": name, "position": [rnd(at[0]), 0.5, rnd(at[2])], "rotation": [0, rnd(yaw), 0], "components": [
         {"type": "BoxCollider", "size": size},
         {"type": "NavMeshSource", "size": size, "walkable": False},
-        {"type": "Renderer", "shape": "Box", "size": size, "color": "#8a7d5a"}]}
+        {"type": "Renderer", "shape": "Box", "size": size, "color": colour}]}
+
+
+def scenery_footprints(level):
+    """The solid scenery of a level seen from above: (x, z, half x, half z, yaw) per box that blocks walking."""
+    path = os.path.join(RESOURCES, "Levels", level + ".json")
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        doc = json.load(f)
+    out = []
+
+    def walk(obj):
+        for c in obj.get("components", []):
+            if c["type"] != "BoxCollider":
+                continue
+            pos, size = obj["position"], list(c["size"])
+            rot = obj.get("rotation", [0, 0, 0])
+            if abs(abs(rot[2]) - 90) < 1:  # laid on its side (a tank): its height runs along X
+                size[0], size[1] = size[1], size[0]
+            elif abs(rot[2]) > 15 or abs(rot[0]) > 1:
+                continue  # ramps are walked on
+            if pos[1] - size[1] / 2 < 1.7 and pos[1] + size[1] / 2 > 0.25:
+                out.append((pos[0], pos[2], size[0] / 2, size[2] / 2, rot[1]))
+        for k in obj.get("children", []):
+            walk(k)
+
+    for o in doc["objects"]:
+        walk(o)
+    return out
+
+
+def local(point, fp):
+    x, z, hx, hz, yaw = fp
+    a = math.radians(yaw)
+    px, pz = point[0] - x, point[2] - z
+    return px * math.cos(a) - pz * math.sin(a), px * math.sin(a) + pz * math.cos(a)
+
+
+def near_scenery(point, footprints, margin):
+    for fp in footprints:
+        lx, lz = local(point, fp)
+        if abs(lx) < fp[2] + margin and abs(lz) < fp[3] + margin:
+            return True
+    return False
+
+
+def out_of_scenery(point, footprints, margin=0.7):
+    """The point, pushed out of any scenery box it stands in (to the nearest side)."""
+    p = list(point)
+    for _ in range(4):
+        moved = False
+        for fp in footprints:
+            lx, lz = local(p, fp)
+            ex, ez = fp[2] + margin - abs(lx), fp[3] + margin - abs(lz)
+            if ex <= 0 or ez <= 0:
+                continue
+            a = math.radians(fp[4])
+            if ex < ez:
+                lx = math.copysign(fp[2] + margin, lx or 1)
+            else:
+                lz = math.copysign(fp[3] + margin, lz or 1)
+            p = [fp[0] + lx * math.cos(a) + lz * math.sin(a), 0, fp[1] - lx * math.sin(a) + lz * math.cos(a)]
+            moved = True
+        if not moved:
+            break
+    return clamp(p)
 
 
 def convert(path, level_index):
     with open(path) as f:
         doc = json.load(f)
+    footprints = scenery_footprints(os.path.basename(path)[:-5])
     root = doc["objects"][0]
     kids = root["children"]
     kids[:] = [k for k in kids if k.get("id") not in ("soldierPaths", "cover")]
@@ -106,6 +186,8 @@ def convert(path, level_index):
                 attack.append([p[0] + fwd[0] * reach + side[0] * off, 0, p[2] + fwd[2] * reach + side[2] * off])
             if not attack:
                 attack = [[p[0] + side[0] * 2 * sign, 0, p[2] + side[2] * 2 * sign]]
+            patrol = [out_of_scenery(q, footprints) for q in patrol]
+            attack = [out_of_scenery(q, footprints) for q in attack]
             pid, aid = "patrol_" + eid, "attack_" + eid
             paths["children"].append(waypoint_container(pid, "Patrol " + eid, patrol))
             paths["children"].append(waypoint_container(aid, "Attack " + eid, attack))
@@ -115,8 +197,21 @@ def convert(path, level_index):
                 wall = [a[0] + fwd[0] * 1.2, 0, a[2] + fwd[2] * 1.2]
                 if any(math.hypot(wall[0] - w[0], wall[2] - w[2]) < 6 for w in walls):
                     continue
+                # Scenery between the point and the player is the cover there.
+                if any(near_scenery([a[0] + fwd[0] * t, 0, a[2] + fwd[2] * t], footprints, 0.2)
+                       for t in (0.5, 1.0, 1.5, 2.0, 2.5, 3.0)):
+                    continue
+                # A sandbag beside scenery could close a doorway or a lane: a
+                # little nearer the point or to one side, or none.
+                if near_scenery(wall, footprints, 2.5):
+                    options = [[a[0] + fwd[0] * 0.9 + side[0] * k, 0, a[2] + fwd[2] * 0.9 + side[2] * k]
+                               for k in (0.0, 1.5, -1.5)]
+                    wall = next((w for w in options if not near_scenery(w, footprints, 2.5)), None)
+                    if wall is None:
+                        continue
                 walls.append(wall)
-                cover["children"].append(sandbags("Sandbags %s %d" % (eid, i), wall, spawn))
+                colour = SANDBAG_COLOURS[os.path.basename(path).rsplit("_", 1)[0] + "_"]
+                cover["children"].append(sandbags("Sandbags %s %d" % (eid, i), wall, spawn, colour))
             rocket = rockets_wanted > 0 and wave_no == len(manager["Enemies"]) - 1 and k == 0
             if rocket:
                 rockets_wanted -= 1
@@ -126,6 +221,8 @@ def convert(path, level_index):
                    "onStartGoToCover": n % 2 == 0, "onStartFiring": n % 5 == 3, "AlertTime": rnd(0.8 + 0.3 * (n % 3)),
                    "startPoint": n % 2}
             health = {"CanAlertAll": False, "CanAlertFriend": True, "DistanceToAlertFriend": 20}
+            if os.path.basename(path)[:-5] in INACCURACY:
+                ctl["inaccuracy"] = INACCURACY[os.path.basename(path)[:-5]]
             enemy.clear()
             enemy.update({"id": eid, "template": "Enemies/RocketSoldier" if rocket else "Enemies/Soldier",
                           "name": ("Rocket soldier " if rocket else "Soldier ") + eid, "position": p,

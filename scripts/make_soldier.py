@@ -308,6 +308,10 @@ def bone_object(bone, rest, alive):
         comps.append({"type": "Enemy_DamageHandler", "damageMultiplier": multiplier, "EnemyHealth": "health"})
         comps.append({"type": "Enemy_RagdollActivation"})
     o = {"name": name, "layer": 22, "position": position, "rotation": rotation, "components": comps}
+    # A living soldier's parts are flesh to the player's sights: the
+    # crosshair turns red on them and auto-fire pulls the trigger.
+    if alive:
+        o["tag"] = "Flesh"
     if name == "Head":
         o["children"] = [{"name": "Helmet", "position": [0, 0.2, -0.01], "components": [
             {"type": "Renderer", "shape": "Sphere", "size": [0.31, 0.17, 0.33], "color": "#3a4429"}]}]

@@ -4,6 +4,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/ads/AdSettings.h"
 #include "platform/kits/ads/AdSimulation.h"
 #include "platform/ui/Image.h"

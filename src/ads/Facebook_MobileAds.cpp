@@ -4,6 +4,7 @@
 #include "menus/LongLivedManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/ads/AdSettings.h"
 
 namespace sortie {

@@ -10,7 +10,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 #include "platform/kits/audience/AudienceNetwork.h"
 

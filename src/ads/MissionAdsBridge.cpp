@@ -8,6 +8,7 @@
 #include "mission/BaseUI.h"
 #include "mission/InGameUIController.h"
 #include "mission/MissionServices.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

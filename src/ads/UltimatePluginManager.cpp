@@ -12,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/ads/AdSimulation.h"
 #include "platform/kits/analytics/AnalyticsServices.h"
 #include "platform/kits/mobileservices/AdsService.h"

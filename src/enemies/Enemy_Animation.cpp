@@ -5,6 +5,7 @@
 #include "enemies/Enemy_Master.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/waypoints/SplineMover.h"
 #include "platform/navigation/NavMeshAgent.h"
 

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/waypoints/PathManager.h"
 #include "platform/navigation/NavMeshAgent.h"
 

@@ -1,6 +1,7 @@
 #include "enemies/Enemy_Master.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

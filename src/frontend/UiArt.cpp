@@ -1,5 +1,7 @@
 #include "frontend/UiArt.h"
 
+#include "frontend/HudArt.h"
+
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -526,7 +528,7 @@ bool MakeUiArt(const std::string& contentRoot, std::vector<std::string>& written
         }
         written.push_back("assets/ui/" + p.name + ".json");
     }
-    return true;
+    return MakeHudArt(contentRoot, written, error);
 }
 
 }  // namespace sortie::frontend

@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/kits/tween/TweenSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

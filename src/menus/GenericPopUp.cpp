@@ -9,6 +9,7 @@
 #include "menus/SoundController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/ui/Text.h"
 
 namespace sortie {

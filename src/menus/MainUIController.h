@@ -15,7 +15,7 @@
 #include "ads/RewardScreens.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/render/Sprite.h"
 
 namespace sortie {

@@ -3,6 +3,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

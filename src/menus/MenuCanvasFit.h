@@ -5,7 +5,7 @@
 // gains width), so nothing made for 16:9 is cut off on a 4:3 tablet or a
 // 19.5:9 phone.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

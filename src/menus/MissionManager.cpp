@@ -5,6 +5,7 @@
 #include "menus/LongLivedManager.h"
 #include "menus/PrefKeys.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/prefs/PreferenceStore.h"
 
 namespace sortie {

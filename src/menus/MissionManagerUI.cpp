@@ -11,6 +11,7 @@
 #include "platform/core/Engine.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Text.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

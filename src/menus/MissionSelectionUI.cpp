@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -3,6 +3,7 @@
 #include "menus/LongLivedManager.h"
 #include "menus/SoundManager.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

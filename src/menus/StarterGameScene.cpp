@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Image.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -3,7 +3,7 @@
 // policy; once accepted (now or on an earlier run) the main menu scene
 // "MainMenuUI" loads in the background behind a loading bar.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

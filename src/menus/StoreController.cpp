@@ -7,6 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Text.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

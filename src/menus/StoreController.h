@@ -8,7 +8,7 @@
 
 #include "ads/RewardScreens.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

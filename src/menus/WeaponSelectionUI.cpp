@@ -8,6 +8,7 @@
 #include "menus/WeaponsStoreController.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PreferenceStore.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -9,7 +9,7 @@
 // enemies, so by default it can be rescued only once it is the last one
 // left (fewer than 2 left); `CanSaveFist` lets it be rescued earlier.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

@@ -10,6 +10,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/fps/KitWeaponSwitcher.h"
 #include "platform/kits/pool/ObjectPool.h"
 #include "platform/navigation/NavigationWorld.h"
@@ -263,7 +264,7 @@ void InGameController::MissionComplete() {
     isMissionComplete = true;
     ReportCompletion();
     StopMissionRoutines();
-    if (MissionHud* hud = ref_InGameUIController.get()) StartRoutine("MissionCompleted", hud->MissionCompleted());
+    if (MissionHud* hud = ref_InGameUIController.get()) StartOwnedRoutine("MissionCompleted", hud->MissionCompleted());
 }
 
 void InGameController::LevelFailed() {
@@ -271,7 +272,7 @@ void InGameController::LevelFailed() {
     isGameOver = true;
     ReportFailure();
     StopMissionRoutines();
-    if (MissionHud* hud = ref_InGameUIController.get()) StartRoutine("LevelFailed", hud->LevelFailed());
+    if (MissionHud* hud = ref_InGameUIController.get()) StartOwnedRoutine("LevelFailed", hud->LevelFailed());
 }
 
 // Launcher mode, the objective typing and the like end with the mission.

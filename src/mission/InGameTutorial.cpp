@@ -8,6 +8,7 @@
 #include "mission/InGameUIController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/input/TouchControls.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/Image.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "mission/MissionPeers.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

@@ -8,6 +8,7 @@
 #include "mission/InGameController.h"
 #include "mission/MissionPeers.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/input/CrossInput.h"
 #include "platform/input/Input.h"

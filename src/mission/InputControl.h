@@ -13,7 +13,7 @@
 // weapon was bought at once) the throw is refused and the HUD offers a video
 // for more.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/kits/fps/KitInput.h"
 
 namespace sortie {

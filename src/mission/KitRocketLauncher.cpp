@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/fps/KitExplosive.h"
 #include "platform/physics/RigidBody.h"
 

@@ -5,7 +5,7 @@
 #include "mission/MissionLauncher.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

@@ -3,6 +3,7 @@
 #include "mission/KitBridge.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/tactical/TacticalAI.h"
 #include "platform/physics/Collider.h"
 

@@ -20,6 +20,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/NumberText.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/kits/fps/KitDamage.h"
 #include "platform/kits/fps/KitInput.h"
@@ -386,6 +387,9 @@ float YawBetween(Vec3 from, Vec3 to) {
     return math::kRad2Deg * (std::atan2(to.x, to.z) - std::atan2(from.x, from.z));
 }
 
+// A target hidden this long is not just ducking behind its cover.
+constexpr double kOutOfSightSeconds = 2.5;
+
 // Rounds further away than this are not worth leaving the fight for.
 constexpr float kRoundsFetchDistance = 100;
 
@@ -685,31 +689,68 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     // and not at all while it is wholly behind its cover.
     Vec3 aim = AimPoint(enemy);
     bool clear = true;
-    if (mission_soldiers::IsSoldier(enemy)) clear = mission_soldiers::VisibleBodyPart(enemy, eye.position(), aim);
+    if (mission_soldiers::IsSoldier(enemy))
+        clear = mission_soldiers::VisibleBodyPart(enemy, eye.position(), aim);
+    else
+        clear = InLineOfSight(eye.position(), enemy, aim);
+    // The head is the best hit but small from afar: when the spread would
+    // miss it, the middle of the body is the mark, if that shows.
+    float spread = GunSpread(player);
+    bool steady = !clear || ShotWouldLand(eye.position(), enemy, aim, spread);
+    if (!steady) {
+        const Vec3 body = AimPoint(enemy);
+        if (InLineOfSight(eye.position(), enemy, body) && ShotWouldLand(eye.position(), enemy, body, spread)) {
+            aim = body;
+            steady = true;
+        }
+    }
     const Vec3 toTarget = aim - eye.position();
     const float flat = std::sqrt(toTarget.x * toTarget.x + toTarget.z * toTarget.z);
     const float yawError = WrapDegrees(YawBetween(transform().forward(), toTarget));
     const float wantedPitch = -math::kRad2Deg * std::atan2(toTarget.y, flat);  // negative looks up
     const float pitchError = look->pitch() - wantedPitch;
 
-    // Turn through the kit's own look input, no faster than a thumb would.
-    const float unit = look->sensitivity * look->degreesPerUnit;
-    const float most = turnDegreesPerSecond * Time::deltaTime();
-    want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0,
-                  unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0};
-
     // Walk up to the target until the weapon in hand reaches it (the knife
     // needs arm's length); guns reach from where the player stands, but a
     // soldier is worth a round only from where the gun's spread still lands
-    // on its body.
+    // on its body. A target out of sight for longer than a soldier ducks
+    // behind its sandbags is behind a wall: walk round to where it shows.
     float reach = WeaponReach(player);
     if (mission_soldiers::IsSoldier(enemy)) reach = std::min(reach, SteadyRange(player));
+    const double now = Time::time();
+    if (watched_.get() != &enemy) {
+        watched_ = &enemy;
+        lastSeenAt_ = now;
+        route_.Clear();
+    }
+    if (clear) lastSeenAt_ = now;
     const bool tooFar = glm::length(toTarget) > reach * 0.8f;
-    want_.move.y = tooFar && std::abs(yawError) < 30 ? 1.0f : 0.0f;
+    const bool outOfSight = now - lastSeenAt_ > kOutOfSightSeconds;
+    // Only part of it shows (over cover, in a window) and too small for the
+    // gun's spread from here: come closer rather than spend rounds on the wall.
+    const bool walk = tooFar || outOfSight || !steady;
+    // On the way the player faces where it walks (the next corner round the
+    // walls) until the target is in sight and in reach.
+    float turn = yawError;
+    float walkError = yawError;
+    if (walk) {
+        const Vec3 here = transform().position();
+        const Vec3 step = route_.NextStep(here, enemy.transform().position(), now);
+        walkError = WrapDegrees(YawBetween(transform().forward(), step - here));
+        if (!(clear && steady && glm::length(toTarget) <= reach)) turn = walkError;
+    }
+
+    // Turn through the kit's own look input, no faster than a thumb would.
+    const float unit = look->sensitivity * look->degreesPerUnit;
+    const float most = turnDegreesPerSecond * Time::deltaTime();
+    want_.look = {unit > 0 ? math::Clamp(turn, -most, most) / unit : 0,
+                  unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0};
+
+    want_.move.y = walk && std::abs(walkError) < 30 ? 1.0f : 0.0f;
     want_.move.x = want_.move.y > 0 ? SideStepAroundObstacles() : 0.0f;
 
     const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;
-    want_.fire = onTarget && clear && glm::length(toTarget) <= reach;
+    want_.fire = onTarget && clear && steady && glm::length(toTarget) <= reach;
     want_.selectNext = OutOfAmmunition(player);
 }
 
@@ -741,7 +782,10 @@ void MissionAutoPlayer::FetchRounds(KitPlayer& player, GameObject& pickup) {
     KitInput* input = player.input.get();
     KitMouseLook* look = player.look.get();
     if (!input || !look) return;
-    const float yawError = WrapDegrees(YawBetween(transform().forward(), pickup.transform().position() - transform().position()));
+    // Round the walls, like the way to a target.
+    const Vec3 here = transform().position();
+    const Vec3 step = fetchRoute_.NextStep(here, pickup.transform().position(), Time::time());
+    const float yawError = WrapDegrees(YawBetween(transform().forward(), step - here));
     const float unit = look->sensitivity * look->degreesPerUnit;
     const float most = turnDegreesPerSecond * Time::deltaTime();
     want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0, 0};
@@ -754,7 +798,18 @@ bool MissionAutoPlayer::OutOfAmmunition(KitPlayer& player) const {
     if (!switcher || !switcher->ready() || !switcher->CurrentKitWeapon()) return false;
     auto* firearm = dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon());
     if (!firearm) return true;
-    return !firearm->melee && !firearm->reloading() && firearm->ammo <= 0 && firearm->reserveAmmo <= 0;
+    // The knife only while no gun carried has rounds: walking up to a soldier
+    // round walls and through doorways costs too much health.
+    if (firearm->melee) return CarriesLoadedGun(*switcher);
+    return !firearm->reloading() && firearm->ammo <= 0 && firearm->reserveAmmo <= 0;
+}
+
+bool MissionAutoPlayer::CarriesLoadedGun(const KitWeaponSwitcher& switcher) const {
+    for (const Ref<GameObject>& w : switcher.weapons) {
+        auto* gun = w ? w->Find<KitFirearm>() : nullptr;
+        if (gun && gun->have && !gun->melee && gun->ammo + gun->reserveAmmo > 0) return true;
+    }
+    return false;
 }
 
 // Walking straight at the target can run into a wall or a soldier's cover:
@@ -783,6 +838,12 @@ float MissionAutoPlayer::SteadyRange(KitPlayer& player) const {
     auto* firearm = switcher ? dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon()) : nullptr;
     if (!firearm || firearm->spread <= 0) return gunRange;
     return math::Clamp(kBodyHalfWidth / std::tan(firearm->spread * math::kDeg2Rad), 8.0f, gunRange);
+}
+
+float MissionAutoPlayer::GunSpread(KitPlayer& player) const {
+    KitWeaponSwitcher* switcher = player.weapons.get();
+    auto* firearm = switcher ? dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon()) : nullptr;
+    return firearm && !firearm->melee ? firearm->spread : 0.0f;
 }
 
 float MissionAutoPlayer::WeaponReach(KitPlayer& player) const {

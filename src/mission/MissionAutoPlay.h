@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "mission/AutoPlayerRoute.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"  // target() reads a Ref<GameObject> inline
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "mission/AutoPlayTouch.h"
 
 namespace sortie {
@@ -20,6 +21,7 @@ namespace sortie {
 class Engine;
 class GameObject;
 class KitPlayer;
+class KitWeaponSwitcher;
 class _LevelManager;
 
 struct MissionRunSettings {
@@ -143,10 +145,12 @@ private:
     void ShootDirectly(GameObject& enemy);
     Vec3 AimPoint(GameObject& enemy) const;
     float WeaponReach(KitPlayer& player) const;
+    float GunSpread(KitPlayer& player) const;
     // How far a soldier may be for the weapon in hand to hit its body.
     float SteadyRange(KitPlayer& player) const;
     float SideStepAroundObstacles();
     bool OutOfAmmunition(KitPlayer& player) const;
+    bool CarriesLoadedGun(const KitWeaponSwitcher& switcher) const;
     void HandOverTheControls();
 
     Ref<GameObject> target_;
@@ -156,6 +160,11 @@ private:
     double sideStepUntil_ = 0;
     float sideStep_ = 1;
     int sideSteps_ = 0;
+    // The way round walls to the target, and when the target was last seen.
+    AutoPlayerRoute route_;
+    AutoPlayerRoute fetchRoute_;  // the way to rounds lying in the level
+    Ref<GameObject> watched_;
+    double lastSeenAt_ = 0;
     mutable std::vector<GameObject*> living_;  // kept between frames: a frame allocates nothing
     Wanted want_;
     AutoPlayTouch thumbs_;

@@ -3,6 +3,7 @@
 #include "mission/InGameController.h"
 #include "mission/InGameUIController.h"
 #include "mission/MissionAutoPlay.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Button.h"
 

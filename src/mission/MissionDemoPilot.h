@@ -4,7 +4,7 @@
 // once the objective is typed, and can open the pause screen a given time
 // into the fight.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

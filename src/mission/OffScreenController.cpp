@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/minimap/Minimap.h"
 #include "platform/kits/offscreen/OffScreenIndicators.h"
 #include "platform/kits/tactical/KitCharacterHealth.h"

@@ -11,7 +11,7 @@
 
 #include "enemies/EnemyEvent.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

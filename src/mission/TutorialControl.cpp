@@ -1,6 +1,7 @@
 #include "mission/TutorialControl.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

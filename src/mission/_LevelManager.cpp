@@ -6,6 +6,7 @@
 #include "mission/KitBridge.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -9,6 +9,7 @@
 #include "enemies/Enemy_Master.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 
 using namespace sortie;
 

@@ -12,6 +12,7 @@
 #include "enemies/Enemy_DamageHandler.h"
 #include "enemies/EnemyRocketLauncher.h"
 #include "platform/animation/Animator.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/fps/KitPlayer.h"
 
 using namespace sortie;

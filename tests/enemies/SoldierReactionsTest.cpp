@@ -6,6 +6,7 @@
 #include "enemies/Enemy_Attack.h"
 #include "enemies/Enemy_Companions.h"
 #include "enemies/Enemy_DamageHandler.h"
+#include "platform/core/Reflection.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/RigidBody.h"
 

@@ -1,4 +1,5 @@
 #include "SoldierTestScene.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie::soldier_test {
 

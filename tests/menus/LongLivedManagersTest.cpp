@@ -9,6 +9,7 @@
 #include "menus/PrefKeys.h"
 #include "menus/SoundController.h"
 #include "menus/StoreManager.h"
+#include "platform/core/Reflection.h"
 
 using namespace sortie;
 using namespace sortie::menus_test;

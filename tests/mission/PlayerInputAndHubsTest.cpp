@@ -7,6 +7,7 @@
 #include "mission/Player_Master.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/input/CrossInput.h"
 #include "platform/input/Input.h"

@@ -1,9 +1,12 @@
 #include "platform/animation/Animator.h"
 
+#include <algorithm>
+
 #include "platform/animation/AnimationWorld.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 
@@ -36,7 +39,6 @@ void Animator::Rebind() {
     bound_ = controller.get();
     keepAlive_ = controller;
     values_.clear();
-    valueIndex_.clear();
     state_ = -1;
     stateTime_ = 0;
     fadeFrom_ = -1;
@@ -51,7 +53,6 @@ void Animator::Rebind() {
         v.number = static_cast<float>(p.defaultValue.value);
         v.integer = static_cast<int>(p.defaultValue.value);
         v.flag = p.defaultValue.value != 0;
-        valueIndex_.emplace(v.name, values_.size());
         values_.push_back(v);
     }
     // Every clip's bones are found now, so the first play of a clip in the
@@ -70,8 +71,13 @@ void Animator::WarnOnce(const std::string& key, const std::string& message) {
 
 AnimatorParameterValue* Animator::Slot(const std::string& name, AnimatorParameterKind kind) {
     EnsureBound();
-    if (auto it = valueIndex_.find(name); it != valueIndex_.end()) {
-        AnimatorParameterValue& v = values_[it->second];
+    // A controller has a handful of parameters, set by name every frame: a
+    // walk over the animator's own list touches less memory than a hash table
+    // (which, with hundreds of animators, is where the time went). The first
+    // of two parameters of the same name is the one.
+    auto it = std::find_if(values_.begin(), values_.end(), [&](const AnimatorParameterValue& v) { return v.name == name; });
+    if (it != values_.end()) {
+        AnimatorParameterValue& v = *it;
         if (v.kind == kind) return &v;
         WarnOnce(name, "parameter \"" + name + "\" is a " + EnumName(v.kind) + ", not a " + EnumName(kind));
         return nullptr;

@@ -30,7 +30,7 @@
 
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 
@@ -124,7 +124,6 @@ private:
     const AnimatorController* bound_ = nullptr;
     AssetRef<AnimatorController> keepAlive_;
     std::vector<AnimatorParameterValue> values_;
-    std::unordered_map<std::string, size_t> valueIndex_;  // parameters are set by name every frame
     int state_ = -1;
     double stateTime_ = 0;  // seconds, speed applied
     std::set<std::string> warned_;

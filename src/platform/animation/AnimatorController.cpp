@@ -1,8 +1,15 @@
 #include "platform/animation/AnimatorController.h"
+#include "platform/core/Reflection.h"
 
 #include <set>
 
 namespace sortie {
+
+void FieldCodec<AnimatorDefault>::Read(AnimatorDefault& out, const Json& v, LoadContext& ctx, const std::string& path) {
+    if (v.is_boolean()) out.value = v.get<bool>() ? 1 : 0;
+    else if (v.is_number()) out.value = v.get<double>();
+    else ctx.Error(path, "expected " + Describe());
+}
 
 SORTIE_REGISTER(AnimatorParameter) {
     t.field("name", &AnimatorParameter::name)

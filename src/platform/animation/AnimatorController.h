@@ -37,7 +37,7 @@
 
 #include "platform/animation/AnimationClip.h"
 #include "platform/core/Asset.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 
@@ -52,11 +52,7 @@ struct AnimatorDefault {
 template <>
 struct FieldCodec<AnimatorDefault> {
     static std::string Describe() { return "a bool or a number"; }
-    static void Read(AnimatorDefault& out, const Json& v, LoadContext& ctx, const std::string& path) {
-        if (v.is_boolean()) out.value = v.get<bool>() ? 1 : 0;
-        else if (v.is_number()) out.value = v.get<double>();
-        else ctx.Error(path, "expected " + Describe());
-    }
+    static void Read(AnimatorDefault& out, const Json& v, LoadContext& ctx, const std::string& path);
 };
 
 struct AnimatorParameter {

@@ -5,6 +5,7 @@
 #include "platform/animation/AnimationWorld.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

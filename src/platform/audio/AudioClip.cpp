@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/core/ContentLibrary.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

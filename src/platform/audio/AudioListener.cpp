@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioWorld.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -2,7 +2,7 @@
 // The ears of the scene, usually on the player's camera: positional sounds
 // are heard from here.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

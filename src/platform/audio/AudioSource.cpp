@@ -6,6 +6,7 @@
 #include "platform/audio/AudioWorld.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -14,7 +14,7 @@
 
 #include "platform/core/Messages.h"
 #include "platform/core/Object.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

@@ -22,6 +22,11 @@ bool Component::IsLive() const { return enabled_ && created_ && owner_ && owner_
 RoutineHandle Component::StartRoutine(Routine routine) { return StartRoutine({}, std::move(routine)); }
 
 RoutineHandle Component::StartRoutine(std::string_view name, Routine routine) {
+    Component* member = routine.Member();
+    return (member ? member : this)->StartOwnedRoutine(name, std::move(routine));
+}
+
+RoutineHandle Component::StartOwnedRoutine(std::string_view name, Routine routine) {
     if (!owner_ || !owner_->activeInHierarchy()) {
         // The routine would be stopped at once by the inactive object anyway.
         LogWarning("Routine \"" + std::string(name) + "\" not started: \"" + (owner_ ? owner_->name : std::string("?")) +

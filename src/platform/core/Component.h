@@ -60,11 +60,16 @@ public:
     virtual void OnRectSizeChanged() {}
 
     // --- routines owned by this component ---
-    // The routine runs at once up to its first wait. Routines end when this
-    // component is destroyed or its object is deactivated, not when the
-    // component is only disabled.
+    // The routine runs at once up to its first wait. Routines end when their
+    // owner is destroyed or its object is deactivated, not when the component
+    // is only disabled. A member routine of another component belongs to that
+    // component (started here or there, it is the same routine); any other
+    // routine belongs to this one.
     RoutineHandle StartRoutine(Routine routine);
     RoutineHandle StartRoutine(std::string_view name, Routine routine);
+    // Keeps the routine on this component's list even when it is another
+    // component's member: it lives and is stopped with this component.
+    RoutineHandle StartOwnedRoutine(std::string_view name, Routine routine);
     void StopRoutine(RoutineHandle handle);
     void StopRoutine(std::string_view name);  // every routine of that name
     void StopAllRoutines();

@@ -11,7 +11,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Object.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/core/Transform.h"
 
 namespace sortie {

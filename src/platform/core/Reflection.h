@@ -31,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/TypeInfo.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -39,8 +40,6 @@
 
 namespace sortie {
 
-using Json = nlohmann::json;
-class GameObject;
 
 // What a content load needs while it reads fields: error reporting, and
 // references that are resolved once every object of the file exists.
@@ -88,156 +87,16 @@ private:
     FieldToken currentField_;
 };
 
-struct FieldInfo {
-    std::string name;
-    std::string description;  // what the field expects, for error messages
-    std::function<void(void* object, const Json& value, LoadContext& ctx, const std::string& path)> read;
-};
-
-enum class ArgKind { None, Bool, Int, Float, String, Object };
-
-struct MethodInfo {
-    std::string name;
-    ArgKind arg = ArgKind::None;
-    std::function<void(Component* self, const MessageArg& arg)> call;
-};
-
-enum class TypeKind { Component, Asset, Record };
-
-// Deepest chain of reflected bases a type may have (itself included).
-inline constexpr int kMaxTypeDepth = 12;
-
-struct TypeInfo {
-    std::string name;
-    TypeKind kind = TypeKind::Record;
-    const TypeInfo* base = nullptr;
-    uint32_t hooks = 0;
-    std::function<std::unique_ptr<Component>()> createComponent;
-    std::function<std::shared_ptr<Asset>()> createAsset;
-    std::function<bool(const Component*)> isInstance;
-    std::vector<FieldInfo> fields;
-    std::vector<MethodInfo> methods;
-
-    // Identity without run-time casts: `chain` holds the reflected bases
-    // from the root down to this type (chain[depth] == this), filled once the
-    // type's registration ran. A type is an `other` when `other` sits at its
-    // own depth in this chain.
-    uint32_t index = 0;  // dense number of the type, for per-type tables
-    uint8_t depth = 0;
-    std::array<const TypeInfo*, kMaxTypeDepth> chain{};
-
-    const FieldInfo* FindField(std::string_view field) const;
-    const MethodInfo* FindMethod(std::string_view method) const;
-    bool IsA(const TypeInfo* other) const;
-    bool Is(const TypeInfo* other) const { return other && other->depth <= depth && chain[other->depth] == other; }
-    // Fills `chain` and `depth` from `base` (called after registration).
-    void SealChain();
-};
-
-class TypeRegistry {
-public:
-    static TypeRegistry& Instance();
-    const TypeInfo* Find(std::string_view name) const;
-    std::vector<const TypeInfo*> All() const;
-    size_t Count() const { return types_.size(); }
-    template <class T>
-    const TypeInfo* Of();
-    // Component types whose registered base chain disagrees with their C++
-    // bases (a registration that left out `t.base<B>()`), one line each;
-    // empty when every chain is true. Makes one of each component type.
-    std::vector<std::string> ChainMismatches() const;
-    static std::vector<std::string> ChainMismatches(const std::vector<const TypeInfo*>& types);
-
-private:
-    TypeInfo* Add(std::string name);
-    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
-};
-
-template <class T>
-class TypeBuilder;
-
-// Declares a reflected type inside its class body.
-#define SORTIE_TYPE(Class)                                                   \
-public:                                                                      \
-    static constexpr std::string_view kTypeName = #Class;                    \
-    static void Reflect(::sortie::TypeBuilder<Class>& t);                    \
-                                                                             \
-private:
-
-#define SORTIE_CONCAT_INNER(a, b) a##b
-#define SORTIE_CONCAT(a, b) SORTIE_CONCAT_INNER(a, b)
-
 // Registers a reflected type at program start; the braces that follow are
 // the body of its Reflect function, with `t` the builder.
 #define SORTIE_REGISTER(Class)                                                              \
+    const ::sortie::TypeInfo* Class::StaticType() { return ::sortie::TypeRegistry::Instance().Of<Class>(); } \
     [[maybe_unused]] static const ::sortie::TypeInfo* const SORTIE_CONCAT(sortie_registered_, __LINE__) = \
-        ::sortie::TypeRegistry::Instance().Of<Class>();                                    \
+        Class::StaticType();                                                                \
     void Class::Reflect([[maybe_unused]] ::sortie::TypeBuilder<Class>& t)
 
-template <class T>
-concept Reflected = requires { T::kTypeName; } && std::is_same_v<decltype(&T::Reflect), void (*)(TypeBuilder<T>&)>;
-
-template <class T>
-const TypeInfo* StaticTypeOf() {
-    if constexpr (Reflected<T>)
-        return TypeRegistry::Instance().Of<T>();
-    else
-        return nullptr;
-}
-
-namespace reflection_detail {
-template <class F>
-struct ReflectOwner {
-    using type = void;
-};
-template <class C>
-struct ReflectOwner<void (*)(TypeBuilder<C>&)> {
-    using type = C;
-};
-}  // namespace reflection_detail
-
-// The type a component of class T answers to in lookups: T's own when T is
-// reflected, otherwise its nearest reflected base (a class made only in
-// code, such as a test's stand-in, still is what its base is), or null.
-template <class T>
-const TypeInfo* IdentityTypeOf() {
-    if constexpr (Reflected<T>) {
-        return TypeRegistry::Instance().Of<T>();
-    } else if constexpr (requires { &T::Reflect; }) {
-        using Owner = typename reflection_detail::ReflectOwner<decltype(&T::Reflect)>::type;
-        if constexpr (!std::is_void_v<Owner> && Reflected<Owner>) return TypeRegistry::Instance().Of<Owner>();
-        else return nullptr;
-    } else {
-        return nullptr;
-    }
-}
-
-// ---------------------------------------------------------------- enums
-template <class E>
-struct EnumNames;  // specialise with SORTIE_ENUM_NAMES
-
-#define SORTIE_ENUM_NAMES(Enum, ...)                                                     \
-    template <>                                                                          \
-    struct sortie::EnumNames<Enum> {                                                     \
-        static std::span<const std::pair<Enum, const char*>> Values() {                  \
-            static const std::pair<Enum, const char*> values[] = {__VA_ARGS__};          \
-            return values;                                                               \
-        }                                                                                \
-    };
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::Values(); };
-
-template <NamedEnum E>
-const char* EnumName(E value) {
-    for (auto& [v, n] : EnumNames<E>::Values())
-        if (v == value) return n;
-    return "?";
-}
 
 // ---------------------------------------------------------------- field codecs
-template <class T, class Enable = void>
-struct FieldCodec;
 
 namespace reflection_detail {
 std::string JoinPath(const std::string& path, std::string_view key);

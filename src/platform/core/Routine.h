@@ -10,17 +10,34 @@
 //   }
 //   StartRoutine("Blink", Blink());
 //
-// A routine belongs to the component that started it and is resumed by the
-// engine's frame loop. Stopping it, destroying its owner or deactivating the
+// A member routine belongs to the component whose member it is, whoever
+// starts it (`hud->StartRoutine(...)` and `StartRoutine(hud->Fade())` alike);
+// a routine that is not a member belongs to the component that started it,
+// and `StartOwnedRoutine` keeps any routine on the starter's own list. It
+// is resumed by the engine's frame loop. Stopping it, destroying its owner or deactivating the
 // owner's object destroys the coroutine frame at once; a routine that stops
 // itself (or its owner's routines) while running is marked and destroyed the
 // moment it next suspends, so it never resumes and never runs on a dead
 // `this`.
+//
+// Clean-up that must run however a routine ends (to its end, stopped, its
+// owner destroyed or deactivated) is an `OnExit` guard, and waits can race:
+//
+//   Routine Reload() {
+//       reloading_ = true;
+//       OnExit done{[this] { reloading_ = false; }};
+//       co_await WaitSeconds(reloadTime);
+//       size_t first = co_await FirstOf(WaitSeconds(3), WaitUntil([&] { return inCover; }));
+//       bool inTime = co_await Timeout(WaitUntil([&] { return arrived; }), 5);
+//   }
+#include <concepts>
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace sortie {
@@ -50,6 +67,15 @@ public:
     struct promise_type {
         RoutineEntry* entry = nullptr;
         std::coroutine_handle<> continuation;  // the parent awaiting this child
+        // The component a member routine is a member of (its `*this`).
+        Component* member = nullptr;
+
+        promise_type() = default;
+        // (Spelled as a cast, not a trait: GCC 12 sees the class as
+        // incomplete in a trait asked from inside its own member.)
+        template <class Self, class... A>
+            requires requires(Self& s) { static_cast<Component*>(&s); }
+        explicit promise_type(Self& self, A&...) noexcept : member(&self) {}
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() const noexcept { return {}; }
@@ -74,6 +100,8 @@ public:
 
     bool Valid() const { return static_cast<bool>(handle_); }
     Handle Release() { return std::exchange(handle_, {}); }
+    // The component this routine is a member of, or null.
+    Component* Member() const { return handle_ ? handle_.promise().member : nullptr; }
 
     // Awaiting a routine runs it as a child: the parent continues when the
     // child ends, and stopping the parent destroys the child with it.
@@ -225,5 +253,184 @@ struct WaitForOperation {
     }
     void await_resume() const noexcept {}
 };
+
+// ---------------------------------------------------------------- clean-up
+
+// Runs its function when it goes out of scope: in a routine, however the
+// routine ends (to its end, stopped, its owner destroyed or deactivated).
+template <class F>
+class [[nodiscard]] OnExit {
+public:
+    explicit OnExit(F f) : f_(std::move(f)) {}
+    ~OnExit() {
+        if (armed_) f_();
+    }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+    // The clean-up is no longer wanted.
+    void Dismiss() { armed_ = false; }
+
+private:
+    F f_;
+    bool armed_ = true;
+};
+
+// ---------------------------------------------------------------- racing waits
+
+namespace routine_detail {
+double GameTimeNow();
+double RealTimeNow();
+uint64_t FrameNow();
+// Starts `routine` beside the waiting one, on the same owner.
+RoutineHandle StartBeside(RoutineEntry* entry, Routine routine);
+void StopBeside(RoutineHandle handle);
+void BeginRace(RoutineEntry* entry, bool (*ready)(void*), void* context);
+
+// One side of a race: armed when the wait begins, asked each pass whether it is over.
+template <class W>
+struct Branch;
+
+template <>
+struct Branch<WaitSeconds> {
+    float seconds;
+    double until = 0;
+    explicit Branch(const WaitSeconds& w) : seconds(w.seconds) {}
+    void Arm(RoutineEntry*) { until = GameTimeNow() + seconds; }
+    bool Over() const { return GameTimeNow() + 1e-6 >= until; }
+};
+
+template <>
+struct Branch<WaitRealtime> {
+    float seconds;
+    double until = 0;
+    explicit Branch(const WaitRealtime& w) : seconds(w.seconds) {}
+    void Arm(RoutineEntry*) { until = RealTimeNow() + seconds; }
+    bool Over() const { return RealTimeNow() + 1e-6 >= until; }
+};
+
+template <>
+struct Branch<NextFrame> {
+    explicit Branch(const NextFrame&) {}
+    void Arm(RoutineEntry*) {}
+    bool Over() const { return true; }  // the race itself lasts into the next frame
+};
+
+template <class F>
+struct Branch<WaitUntil<F>> {
+    F condition;
+    explicit Branch(WaitUntil<F> w) : condition(std::move(w.condition)) {}
+    void Arm(RoutineEntry*) {}
+    bool Over() { return static_cast<bool>(condition()); }
+};
+
+template <>
+struct Branch<WaitForRoutine> {
+    RoutineHandle handle;
+    explicit Branch(const WaitForRoutine& w) : handle(w.handle) {}
+    void Arm(RoutineEntry*) {}
+    bool Over() const { return !handle.IsRunning(); }
+};
+
+template <>
+struct Branch<WaitForOperation> {
+    WaitForOperation wait;
+    explicit Branch(WaitForOperation w) : wait(std::move(w)) {}
+    void Arm(RoutineEntry*) {}
+    bool Over() const { return wait.await_ready(); }
+};
+
+// A routine in a race runs beside the waiting one and is stopped when the
+// race is decided without it (or the waiting routine goes).
+template <>
+struct Branch<Routine> {
+    Routine routine;
+    RoutineHandle handle;
+    explicit Branch(Routine&& r) : routine(std::move(r)) {}
+    Branch(Branch&& o) noexcept : routine(std::move(o.routine)), handle(std::exchange(o.handle, {})) {}
+    ~Branch() { StopBeside(handle); }
+    void Arm(RoutineEntry* entry) { handle = StartBeside(entry, std::move(routine)); }
+    bool Over() const { return !handle.IsRunning(); }
+};
+
+template <class W>
+using BranchOf = Branch<std::remove_cvref_t<W>>;
+}  // namespace routine_detail
+
+// Waits until the first of several waits is over and gives its position
+// (0 for the first). Game and real seconds, the next frame, a condition,
+// another routine's end, an operation or a routine run beside this one;
+// the routines that did not finish first are stopped. Waits that are over
+// together give the first of them. Like every wait, it lasts into a later
+// frame unless a routine in it ends at once.
+template <class... W>
+class [[nodiscard]] FirstOf {
+public:
+    static_assert(sizeof...(W) >= 1, "FirstOf needs at least one wait");
+    explicit FirstOf(W&&... waits) : branches_(routine_detail::BranchOf<W>(std::forward<W>(waits))...) {}
+
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    bool await_suspend(std::coroutine_handle<P> h) noexcept {
+        RoutineEntry* e = h.promise().entry;
+        std::apply([e](auto&... b) { (b.Arm(e), ...); }, branches_);
+        // A routine of the race that ended as it started decides it at once.
+        if (RoutineOver()) return false;
+        routine_detail::BeginRace(e, &FirstOf::Ready, this);
+        return true;
+    }
+    size_t await_resume() noexcept {
+        if (winner_ == kNone) Decide();
+        return winner_;
+    }
+
+private:
+    static constexpr size_t kNone = sizeof...(W);
+
+    bool Decide() {
+        size_t i = 0;
+        std::apply([&](auto&... b) { ((winner_ == kNone && b.Over() ? (winner_ = i, ++i) : ++i), ...); }, branches_);
+        return winner_ != kNone;
+    }
+    bool RoutineOver() {
+        size_t i = 0;
+        std::apply(
+            [&](auto&... b) {
+                ((winner_ == kNone && std::is_same_v<std::remove_cvref_t<decltype(b)>, routine_detail::Branch<Routine>> &&
+                          b.Over()
+                      ? (winner_ = i, ++i)
+                      : ++i),
+                 ...);
+            },
+            branches_);
+        return winner_ != kNone;
+    }
+    static bool Ready(void* self) { return static_cast<FirstOf*>(self)->Decide(); }
+
+    std::tuple<routine_detail::BranchOf<W>...> branches_;
+    size_t winner_ = kNone;
+};
+
+template <class... W>
+FirstOf(W&&...) -> FirstOf<W...>;
+
+// Waits for `wait` for at most `seconds` of game time: true when the wait
+// was over in time, false when the time ran out first.
+template <class W>
+class [[nodiscard]] Timeout {
+public:
+    Timeout(W&& wait, float seconds) : race_(std::forward<W>(wait), WaitSeconds(seconds)) {}
+    bool await_ready() const noexcept { return false; }
+    template <class P>
+    bool await_suspend(std::coroutine_handle<P> h) noexcept {
+        return race_.await_suspend(h);
+    }
+    bool await_resume() noexcept { return race_.await_resume() == 0; }
+
+private:
+    FirstOf<W, WaitSeconds> race_;
+};
+
+template <class W>
+Timeout(W&&, float) -> Timeout<W>;
 
 }  // namespace sortie

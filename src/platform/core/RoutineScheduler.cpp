@@ -61,6 +61,26 @@ void FreeFrame(void* p, std::size_t size) {
 void BeginWait(RoutineEntry* entry, WaitKind kind, double seconds) {
     if (entry && g_current) g_current->BeginWait(entry, kind, seconds);
 }
+
+double GameTimeNow() { return g_current ? g_current->clock().time : 0; }
+double RealTimeNow() { return g_current ? g_current->clock().realTime : 0; }
+uint64_t FrameNow() { return g_current ? g_current->clock().frameCount : 0; }
+
+RoutineHandle StartBeside(RoutineEntry* entry, Routine routine) {
+    if (!g_current) return {};
+    return g_current->Start(entry ? entry->owner : nullptr, {}, std::move(routine));
+}
+
+void StopBeside(RoutineHandle handle) {
+    if (handle.index != 0 && g_current) g_current->Stop(handle);
+}
+
+void BeginRace(RoutineEntry* entry, bool (*ready)(void*), void* context) {
+    if (!entry || !g_current) return;
+    g_current->BeginWait(entry, WaitKind::Condition, 0);
+    entry->condition = ready;
+    entry->conditionContext = context;
+}
 }  // namespace routine_detail
 
 void Routine::promise_type::unhandled_exception() const noexcept {

@@ -46,6 +46,7 @@ public:
     // Called by the waits; records the kind and when the wait began.
     void BeginWait(RoutineEntry* entry, WaitKind kind, double seconds);
     RoutineEntry* EntryAt(uint32_t index) const;
+    const Clock& clock() const { return clock_; }
 
 private:
     RoutineEntry* Allocate();

@@ -53,6 +53,8 @@ struct AgentState {
 
     // Crowd parameters last sent.
     float sentSpeed = -1, sentAcceleration = -1, sentRadius = -1, sentHeight = -1;
+    // Far from the crowd's focus: cheaper avoidance (NavigationWorld::SetFocus).
+    bool far = false, sentFar = false;
 
     // remainingDistance() is measured at most once per frame and path.
     mutable uint64_t measuredTick = ~0ull;

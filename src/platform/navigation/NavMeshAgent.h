@@ -13,7 +13,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/navigation/NavigationTypes.h"
 
 namespace sortie {

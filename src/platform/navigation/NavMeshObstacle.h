@@ -9,7 +9,7 @@
 // circle around its outline.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/navigation/NavMeshBuilder.h"
 
 namespace sortie {

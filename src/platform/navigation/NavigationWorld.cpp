@@ -59,17 +59,21 @@ float Length(const float* points, int count) {
     return sum;
 }
 
-dtCrowdAgentParams AgentParams(const NavMeshAgent& a) {
+// Avoidance settings: 0 for agents near the crowd's focus, 1 for far ones.
+constexpr unsigned char kNearAvoidance = 0, kFarAvoidance = 1;
+
+dtCrowdAgentParams AgentParams(const NavMeshAgent& a, bool far) {
     dtCrowdAgentParams p{};
     p.radius = std::max(0.05f, a.radius);
     p.height = std::max(0.1f, a.height);
     p.maxAcceleration = std::max(0.0f, a.acceleration);
     p.maxSpeed = std::max(0.0f, a.speed);
-    p.collisionQueryRange = p.radius * 12.0f;
+    // A far agent looks half as far for neighbours, so it has fewer of them.
+    p.collisionQueryRange = p.radius * (far ? 6.0f : 12.0f);
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 0;
     p.updateFlags = DT_CROWD_OBSTACLE_AVOIDANCE;
-    p.obstacleAvoidanceType = 0;
+    p.obstacleAvoidanceType = far ? kFarAvoidance : kNearAvoidance;
     p.queryFilterType = 0;
     return p;
 }
@@ -267,7 +271,12 @@ void NavigationWorld::RecreateCrowd(int capacity) {
     avoid.adaptiveDivs = 7;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 3;
-    crowd_->setObstacleAvoidanceParams(0, &avoid);
+    crowd_->setObstacleAvoidanceParams(kNearAvoidance, &avoid);
+    // Far agents: half the velocity samples (5 directions, 2 rings, 2 refinements).
+    dtObstacleAvoidanceParams coarse = avoid;
+    coarse.adaptiveDivs = 5;
+    coarse.adaptiveDepth = 2;
+    crowd_->setObstacleAvoidanceParams(kFarAvoidance, &coarse);
     // Everyone back on the new mesh, on their way again.
     for (NavMeshAgent* a : agents_) {
         nav::AgentState& st = *a->state_;
@@ -357,7 +366,7 @@ bool NavigationWorld::TryPlace(NavMeshAgent& agent, Vec3 position) {
 void NavigationWorld::Place(NavMeshAgent& agent, uint32_t polyRef, const float* point) {
     nav::AgentState& st = *agent.state_;
     if (st.crowdIndex < 0) {
-        const dtCrowdAgentParams params = AgentParams(agent);
+        const dtCrowdAgentParams params = AgentParams(agent, st.far);
         st.crowdIndex = crowd_->addAgent(point, &params);
         if (st.crowdIndex < 0) {
             // The crowd is full: make room for twice as many (this places
@@ -562,6 +571,8 @@ void NavigationWorld::FrameUpdate(double dt) {
     UpdateObstacles();
     FollowCodeMoves();
     PlaceWaitingAgents();
+    UpdateFocus();
+    for (NavMeshAgent* a : agents_) UpdateDetail(*a);
     if (dt <= 0) return;
     const int steps = std::max(1, static_cast<int>(std::ceil(dt / kMaxStep)));
     const float h = static_cast<float>(dt) / static_cast<float>(steps);
@@ -576,10 +587,11 @@ void NavigationWorld::FrameUpdate(double dt) {
 void NavigationWorld::SendAgentParameters(NavMeshAgent& a) {
     nav::AgentState& st = *a.state_;
     if (st.sentSpeed == a.speed && st.sentAcceleration == a.acceleration && st.sentRadius == a.radius &&
-        st.sentHeight == a.height)
+        st.sentHeight == a.height && st.sentFar == st.far)
         return;
-    const dtCrowdAgentParams params = AgentParams(a);
+    const dtCrowdAgentParams params = AgentParams(a, st.far);
     crowd_->updateAgentParameters(st.crowdIndex, &params);
+    st.sentFar = st.far;
     st.sentSpeed = a.speed;
     st.sentAcceleration = a.acceleration;
     st.sentRadius = a.radius;
@@ -830,5 +842,39 @@ NavMeshHit NavigationWorld::Raycast(Vec3 from, Vec3 to) {
     hit.distance = HorizontalDistance(hit.position, start);
     return hit;
 }
+
+// ------------------------------------------------------------------ crowd detail
+
+void NavigationWorld::SetFocus(GameObject* focus) {
+    focus_ = focus;
+    focusNamed_ = focus != nullptr;
+}
+
+void NavigationWorld::UpdateFocus() {
+    GameObject* f = focus_.get();
+    if (!f && !focusNamed_ && tick_ >= nextFocusSearch_) {
+        // A scene without a player is searched about once a second, not every frame.
+        nextFocusSearch_ = tick_ + 60;
+        Engine::Current().ForEachObject([&](GameObject* o) {
+            if (!f && o->tag == "Player") f = o;
+        });
+        focus_ = f;
+    }
+    if (f && !f->activeInHierarchy()) f = nullptr;
+    focusAt_ = f ? std::optional<Vec3>(f->transform().position()) : std::nullopt;
+}
+
+void NavigationWorld::UpdateDetail(NavMeshAgent& agent) {
+    nav::AgentState& st = *agent.state_;
+    if (!focusAt_) {
+        st.far = false;
+        return;
+    }
+    const float d = HorizontalDistance(agent.transform().position(), *focusAt_);
+    if (st.far && d < kNearAgent) st.far = false;
+    else if (!st.far && d > kFarAgent) st.far = true;
+}
+
+bool NavigationWorld::AgentIsFar(const NavMeshAgent& agent) const { return agent.state_->far; }
 
 }  // namespace sortie

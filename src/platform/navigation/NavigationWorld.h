@@ -29,6 +29,7 @@ class dtCrowd;
 
 namespace sortie {
 
+class GameObject;
 class NavMeshAgent;
 class NavMeshObstacle;
 class NavMeshSource;
@@ -80,6 +81,16 @@ public:
     bool AgentOnMesh(const NavMeshAgent& agent) const;
     NavMeshPath AgentPath(const NavMeshAgent& agent);
 
+    // --- crowd detail ---
+    // Agents far from the focus (the object tagged "Player" unless another is
+    // named here) steer past each other with fewer velocity samples and look
+    // at fewer neighbours: nobody watches them closely, and hundreds of them
+    // cost about what a few dozen near ones do. No focus: every agent near.
+    void SetFocus(GameObject* focus);
+    static constexpr float kFarAgent = 32.0f;   // metres: beyond this an agent turns far
+    static constexpr float kNearAgent = 28.0f;  // and within this near again
+    bool AgentIsFar(const NavMeshAgent& agent) const;
+
     // The Detour objects, for tools and measurements.
     dtNavMesh* detourMesh() const { return builder_.mesh(); }
     dtCrowd* crowd() const { return crowd_; }
@@ -126,6 +137,13 @@ private:
     int tilesRebuilt_ = 0;
     uint64_t meshVersion_ = 0;  // counts every change of the mesh
     uint64_t tick_ = 0;
+    // The crowd's focus: named by the game, or the "Player" looked for now and then.
+    Ref<GameObject> focus_;
+    bool focusNamed_ = false;
+    uint64_t nextFocusSearch_ = 0;
+    std::optional<Vec3> focusAt_;
+    void UpdateFocus();
+    void UpdateDetail(NavMeshAgent& agent);
     bool haveDirtyCarve_ = false;
     Vec3 dirtyMin_{0}, dirtyMax_{0};
 };

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/WorldLimits.h"
 #include "platform/physics/BulletGlue.h"
 #include "platform/physics/PhysicsWorld.h"

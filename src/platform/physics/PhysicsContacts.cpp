@@ -239,7 +239,6 @@ Collision PhysicsWorld::CollisionFor(Collider& self, Collider& other, const Touc
     }
     const bool selfFirst = t->key.a == self.Id();
     col.relativeVelocity = selfFirst ? t->secondVelocity - t->firstVelocity : t->firstVelocity - t->secondVelocity;
-    col.contacts.reserve(t->pointEnd - t->pointBegin);
     for (size_t i = t->pointBegin; i < t->pointEnd; ++i) {
         const TouchPoint& tp = touchPoints_[i];
         ContactPoint cp;
@@ -248,6 +247,7 @@ Collision PhysicsWorld::CollisionFor(Collider& self, Collider& other, const Touc
         cp.separation = tp.separation;
         cp.thisCollider = &self;
         cp.otherCollider = &other;
+        // Every point's impulse counts, even one past the record's room.
         col.impulse += cp.normal * tp.impulse;
         col.contacts.push_back(cp);
     }

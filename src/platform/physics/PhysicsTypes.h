@@ -3,6 +3,7 @@
 // modes, and the hit and contact records handed to game code. Every record
 // refers to scene objects through Ref's, so keeping one past the frame is
 // safe: a reference to something destroyed since simply tests false.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -65,6 +66,30 @@ struct ContactPoint {
     Ref<Collider> otherCollider;
 };
 
+// The points of one touching pair, held in the record itself: a pair of
+// colliders touches in at most four points (what the solver keeps per pair),
+// so a contact report never asks the heap for a list.
+class ContactList {
+public:
+    static constexpr size_t kCapacity = 4;
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    const ContactPoint& operator[](size_t i) const { return points_[i]; }
+    const ContactPoint* begin() const { return points_; }
+    const ContactPoint* end() const { return points_ + size_; }
+    // Keeps the point when there is room; a fifth point of a pair is dropped.
+    bool push_back(const ContactPoint& p) {
+        if (size_ == kCapacity) return false;
+        points_[size_++] = p;
+        return true;
+    }
+    void clear() { size_ = 0; }
+
+private:
+    ContactPoint points_[kCapacity];
+    size_t size_ = 0;
+};
+
 // What OnCollisionEnter/Stay/Exit receive, seen from the receiving side.
 struct Collision {
     Ref<Collider> collider;      // the other side's collider
@@ -76,7 +101,7 @@ struct Collision {
     Vec3 relativeVelocity{0};
     // Total impulse the solver applied on this side during the step.
     Vec3 impulse{0};
-    std::vector<ContactPoint> contacts;  // empty in an exit
+    ContactList contacts;  // empty in an exit
 };
 
 }  // namespace sortie

@@ -514,8 +514,13 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
         body.setInterpolationWorldTransform(pose);
         if (!b.isKinematic) body.activate(true);
         b.syncedVersion_ = version;
-        // It may have been scaled too: its colliders look again.
-        for (Collider* c : b.solids_) c->syncedVersion_ = ~uint64_t(0);
+        // Scaled too: its colliders look again. A move alone leaves them where
+        // they sit on the body (an animated bone moves every step).
+        const Vec3 scale = b.transform().globalScale();
+        if (scale != b.syncedScale_) {
+            b.syncedScale_ = scale;
+            for (Collider* c : b.solids_) c->syncedVersion_ = ~uint64_t(0);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/physics/BulletGlue.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"

@@ -13,11 +13,12 @@
 // Fields may be changed at any time; they take effect at the next physics
 // step. A disabled body is taken out of the world and its colliders become
 // static ones until it is enabled again.
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/physics/PhysicsProxy.h"
 #include "platform/physics/PhysicsTypes.h"
 
@@ -130,6 +131,8 @@ private:
     bool appliedKinematic_ = false;
     int appliedConstraints_ = -1;
     uint64_t syncedVersion_ = ~uint64_t(0);
+    // The object's world scale when its colliders last looked at it (NaN: never).
+    Vec3 syncedScale_{std::numeric_limits<float>::quiet_NaN()};
     // Velocities set while the body is out of the world, used when it enters.
     Vec3 pendingVelocity_{0};
     Vec3 pendingAngularVelocity_{0};

@@ -7,6 +7,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflection.h"
 #include "platform/render/RenderWorld.h"
 
 namespace sortie {

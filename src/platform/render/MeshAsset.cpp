@@ -1,3 +1,4 @@
+#include "platform/core/Reflection.h"
 #include "platform/render/MeshAsset.h"
 
 namespace sortie {

@@ -4,7 +4,7 @@
 // hides it (muzzle flashes, a barrel's model after it blew up).
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/core/Bounds.h"
 #include "platform/render/MeshAsset.h"
 

@@ -1,6 +1,7 @@
 #include "platform/render/SceneRenderSettings.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Reflection.h"
 #include "platform/render/RenderWorld.h"
 
 namespace sortie {

@@ -4,6 +4,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflection.h"
 #include "platform/ui/UIEvents.h"
 
 namespace sortie {

@@ -4,7 +4,7 @@
 // multiply their alpha and all of them must allow interaction and hits,
 // unless a group ignores the groups above it.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

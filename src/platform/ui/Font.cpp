@@ -1,6 +1,7 @@
 #include "platform/ui/Font.h"
 
 #include "platform/core/ContentLibrary.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Asset.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

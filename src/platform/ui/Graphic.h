@@ -4,7 +4,7 @@
 // background keeps touches from reaching the HUD beneath it.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

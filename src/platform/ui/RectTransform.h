@@ -16,7 +16,7 @@
 // rectangle.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/ui/UIRect.h"
 
 namespace sortie {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/input/TouchControls.h"
 #include "platform/ui/CanvasGroup.h"
 

@@ -4,7 +4,7 @@
 // the front end asked for it): it drives the canvas group on its object,
 // which hides the branch and stops it taking touches otherwise.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

@@ -6,6 +6,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "support/TempContent.h"
 #include "support/TestComponents.h"
 

@@ -1,4 +1,5 @@
 #include "KitTestSupport.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie::kittest {
 SORTIE_REGISTER(LifeCounter) { t.method("Ping", &LifeCounter::Ping); }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Reflection.h"
 #include "platform/input/Input.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Slider.h"

@@ -1,5 +1,6 @@
 // Press and release actions on controls, and touch sticks and pads placed
 // as UI elements.
+#include "platform/core/Reflection.h"
 #include "platform/input/Input.h"
 #include "platform/input/TouchControls.h"
 #include "platform/ui/CanvasGroup.h"

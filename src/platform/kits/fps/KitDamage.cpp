@@ -1,6 +1,7 @@
 #include "platform/kits/fps/KitDamage.h"
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -5,7 +5,7 @@
 // The kit player, kit explosives and the kit's own characters implement
 // KitDamageable.
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/kits/KitHooks.h"
 
 namespace sortie {

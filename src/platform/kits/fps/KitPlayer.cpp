@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/input/CrossInput.h"
 #include "platform/kits/KitHooks.h"
@@ -77,14 +78,31 @@ void KitPlayer::FindParts() {
     if (!look) look = o.FindInChildren<KitMouseLook>(true);
 }
 
-void KitPlayer::ApplyDamage(float damage, GameObject* /*attacker*/, bool /*melee*/) {
+void KitPlayer::ApplyDamage(float damage, GameObject* attacker, bool /*melee*/) {
+    if (attacker) {
+        const Vec3 from = attacker->transform().position();
+        TakeDamage(damage, &from);
+    } else {
+        TakeDamage(damage, nullptr);
+    }
+}
+
+// A shot's hit says where the shooter stood; a blast's, where it went off.
+void KitPlayer::TakeKitDamage(const KitHit& hit) {
+    const bool known = hit.explosion || hit.shooter;
+    TakeDamage(hit.damage, known ? &hit.shooterPosition : nullptr);
+}
+
+void KitPlayer::TakeDamage(float damage, const Vec3* source) {
     if (KitHooksInstalled().IsMissionComplete()) return;
     if (dead_) return;
     hitPoints -= damage;
+    ++hitsTaken_;
+    lastHitDamage_ = damage;
+    lastHitHasSource_ = source != nullptr;
+    if (source) lastHitSource_ = *source;
     if (hitPoints < 1) Die();
 }
-
-void KitPlayer::TakeKitDamage(const KitHit& hit) { ApplyDamage(hit.damage, hit.shooter.get(), hit.melee); }
 
 void KitPlayer::Die() {
     dead_ = true;
@@ -100,6 +118,7 @@ void KitPlayer::Die() {
     LeaveUseTarget();
     if (crosshair) crosshair->SetActive(false);
     autoFireOnTarget_ = false;
+    aimOnTarget_ = false;
     if (IsLive()) StartRoutine("Die", DropCamera());
 }
 
@@ -136,15 +155,18 @@ float KitPlayer::AutoFireRangeNow() const {
     return current == autoFireNearWeapon ? autoFireNearRange : autoFireRange;
 }
 
+// One ray a frame tells the crosshair whether it is on a target; with
+// auto-fire on, the same ray pulls the trigger.
 void KitPlayer::UpdateAutoFire() {
-    autoFireOnTarget_ = false;
-    if (camera && KitHooksInstalled().IsAutoFireOn()) {
+    aimOnTarget_ = false;
+    if (camera) {
         const Transform& eye = camera->transform();
         auto hit = KitRaycast(eye.position(), eye.forward(), AutoFireRangeNow(), static_cast<LayerMask>(rayMask),
                               &gameObject());
-        autoFireOnTarget_ = hit && hit->gameObject && IsAutoFireTarget(*hit->gameObject);
+        aimOnTarget_ = hit && hit->gameObject && IsAutoFireTarget(*hit->gameObject);
     }
-    SetCrosshairState(autoFireOnTarget_ ? CrosshairState::Red : CrosshairState::Normal);
+    autoFireOnTarget_ = aimOnTarget_ && KitHooksInstalled().IsAutoFireOn();
+    SetCrosshairState(aimOnTarget_ ? CrosshairState::Red : CrosshairState::Normal);
     if (input)
         input->fireHold =
             autoFireOnTarget_ || CrossInput::GetButton("Fire") || CrossInput::GetAxis("Xbox R Trigger") > 0.1f;

@@ -10,7 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/core/Actions.h"
 #include "platform/kits/fps/KitDamage.h"
 
@@ -42,7 +42,9 @@ public:
     // controls read as released.
     bool restarting = false;
 
-    // The crosshair: an object with children "Normal" and "Red", one shown at a time.
+    // The crosshair: an object with children "Normal" and "Red", one shown at
+    // a time. It turns red whenever the aim is on a target (the auto-fire ray
+    // sees one), with auto-fire on or off; auto-fire only decides the firing.
     Ref<GameObject> crosshair;
     CrosshairState crosshairState = CrosshairState::Normal;
 
@@ -73,8 +75,21 @@ public:
     void TakeKitDamage(const KitHit& hit) override;
 
     bool dead() const { return dead_; }
-    // The auto-fire ray is on a target this frame.
+    // The auto-fire ray is on a target this frame (and auto-fire is on).
     bool autoFireOnTarget() const { return autoFireOnTarget_; }
+    // The aim is on a target this frame, whether auto-fire is on or not.
+    bool aimOnTarget() const { return aimOnTarget_; }
+
+    // What the HUD reads to show hurt and hits: the hits taken so far, where
+    // the last one came from (the shooter or the blast, when known), and the
+    // player's own shots that something took.
+    int hitsTaken() const { return hitsTaken_; }
+    bool lastHitHasSource() const { return lastHitHasSource_; }
+    Vec3 lastHitSource() const { return lastHitSource_; }
+    float lastHitDamage() const { return lastHitDamage_; }
+    int shotsLanded() const { return shotsLanded_; }
+    // One of the player's shots hit something that took it.
+    void NoteShotLanded() { ++shotsLanded_; }
     // The usable object under the crosshair, or null.
     GameObject* useTarget() const { return useTarget_.get(); }
     void SetCrosshairState(CrosshairState state);
@@ -92,11 +107,18 @@ private:
     void LeaveUseTarget();
     void EnterUseTarget(GameObject& usable, Vec3 point, Collider* collider);
     void UpdateZoom();
+    void TakeDamage(float damage, const Vec3* source);
     void Die();
     Routine DropCamera();
 
     bool dead_ = false;
     bool autoFireOnTarget_ = false;
+    bool aimOnTarget_ = false;
+    int hitsTaken_ = 0;
+    bool lastHitHasSource_ = false;
+    Vec3 lastHitSource_{0};
+    float lastHitDamage_ = 0;
+    int shotsLanded_ = 0;
     Ref<GameObject> useTarget_;
     Ref<GameObject> bombSite_;  // the remembered bomb site under the crosshair
     float normalFieldOfView_ = -1;

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/kits/KitHooks.h"
 #include "platform/kits/fps/KitDamage.h"
@@ -136,7 +137,8 @@ void KitFirearm::Shoot() {
         KitHit h = KitHit::Shot(hit->gameObject.get(), hit->collider.get(), damage, hit->point, direction, origin, shooter);
         h.melee = melee;
         Ref<RigidBody> body = hit->rigidbody;
-        DeliverKitHit(h);
+        Ref<KitPlayer> player = player_;
+        if (DeliverKitHit(h) && player) player->NoteShotLanded();
         if (RigidBody* b = body.get(); b && impactForce > 0)
             b->AddForceAtPosition(direction * impactForce, hit->point, ForceMode::Impulse);
     }

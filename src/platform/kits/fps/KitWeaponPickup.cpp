@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/KitHooks.h"
 #include "platform/kits/fps/KitPlayer.h"
 #include "platform/kits/fps/KitWeapon.h"

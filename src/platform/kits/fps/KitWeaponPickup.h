@@ -6,7 +6,7 @@
 // or a knife) the game is asked to add and select it
 // (KitHooks::AddAndSelectWeapon with the weapon's index in the weapon order).
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

@@ -8,7 +8,7 @@
 // body, so that it reports), its physics contacts count too.
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

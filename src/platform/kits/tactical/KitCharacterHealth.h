@@ -18,7 +18,7 @@
 // Hits on a dead character do nothing.
 #include "platform/core/Actions.h"
 #include "platform/core/Asset.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/kits/fps/KitDamage.h"
 
 namespace sortie {

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/SessionStatic.h"
 #include "platform/core/Time.h"
 #include "platform/kits/pool/ObjectPool.h"

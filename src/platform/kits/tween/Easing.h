@@ -4,7 +4,7 @@
 // Every curve gives exactly 0 at t = 0 and exactly 1 at t = 1; the "back"
 // curves overshoot in between (past the target, or behind the start), which
 // is what gives the menus' pop-ins their bounce.
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 
 namespace sortie {
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -32,7 +32,7 @@
 #include "platform/core/Actions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
-#include "platform/core/Reflection.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/kits/waypoints/PathManager.h"
 
 namespace sortie {

@@ -64,29 +64,64 @@ TEST(KitPlayerDamage, ReachesThePlayerThroughKitHitsTheGameDoesNotTake) {
     EXPECT_EQ(rig.kit->hitPoints, 70);
 }
 
+TEST(KitPlayerDamage, RemembersWhereTheLastHitCameFrom) {
+    FpsRig rig;
+    GameObject* shooter = rig.engine.New("Shooter");
+    shooter->transform().SetPosition({-8, 1, 3});
+    rig.kit->ApplyDamage(5, shooter);
+    EXPECT_EQ(rig.kit->hitsTaken(), 1);
+    EXPECT_EQ(rig.kit->lastHitDamage(), 5);
+    ASSERT_TRUE(rig.kit->lastHitHasSource());
+    EXPECT_NEAR(glm::length(rig.kit->lastHitSource() - Vec3(-8, 1, 3)), 0, 1e-4f);
+    // A blast says where it went off.
+    KitHit blast;
+    blast.object = rig.player;
+    blast.damage = 5;
+    blast.explosion = true;
+    blast.shooterPosition = {4, 0, -6};
+    DeliverKitHit(blast);
+    EXPECT_EQ(rig.kit->hitsTaken(), 2);
+    EXPECT_NEAR(glm::length(rig.kit->lastHitSource() - Vec3(4, 0, -6)), 0, 1e-4f);
+    // Damage from nowhere in particular is counted with no side.
+    rig.kit->ApplyDamage(5);
+    EXPECT_EQ(rig.kit->hitsTaken(), 3);
+    EXPECT_FALSE(rig.kit->lastHitHasSource());
+    // Once the mission is complete nothing is taken, so nothing is counted.
+    rig.hooks.missionComplete = true;
+    rig.kit->ApplyDamage(5, shooter);
+    EXPECT_EQ(rig.kit->hitsTaken(), 3);
+    EXPECT_EQ(rig.kit->hitPoints, 85);
+}
+
 TEST(KitPlayerAutoFire, RayReachesFiveUnitsWithWeaponOneElseTwoHundred) {
+    // The crosshair shows a target in reach with auto-fire on or off; only
+    // with it on does the kit hold fire.
     struct Case {
         int weapon;
         float distance;
         const char* tag;
         bool autoFire;
-        bool onTarget;
+        bool aimOnTarget;
+        bool firing;
     };
     const Case cases[] = {
-        {1, 4.8f, "Flesh", true, true},   {1, 5.2f, "Flesh", true, false}, {0, 5.2f, "Flesh", true, true},
-        {2, 199, "metal", true, true},    {0, 201, "Flesh", true, false},  {0, 10, "Untagged", true, false},
-        {0, 10, "Flesh", false, false},
+        {1, 4.8f, "Flesh", true, true, true},    {1, 5.2f, "Flesh", true, false, false},
+        {0, 5.2f, "Flesh", true, true, true},    {2, 199, "metal", true, true, true},
+        {0, 201, "Flesh", true, false, false},   {0, 10, "Untagged", true, false, false},
+        {0, 10, "Flesh", false, true, false},    {1, 5.2f, "Flesh", false, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.weapon) + " at " + std::to_string(c.distance) + " " + c.tag);
+        SCOPED_TRACE(std::to_string(c.weapon) + " at " + std::to_string(c.distance) + " " + c.tag +
+                     (c.autoFire ? " auto-fire" : ""));
         FpsRig rig(c.weapon);
         rig.hooks.autoFire = c.autoFire;
         rig.PanelAhead("Target", c.distance, 22, c.tag);
         rig.Frames(2);
         EXPECT_EQ(rig.weapons->currentWeapon, c.weapon);
-        EXPECT_EQ(rig.kit->autoFireOnTarget(), c.onTarget);
-        EXPECT_EQ(rig.kit->crosshairState, c.onTarget ? CrosshairState::Red : CrosshairState::Normal);
-        EXPECT_EQ(rig.input->fireHold, c.onTarget);
+        EXPECT_EQ(rig.kit->aimOnTarget(), c.aimOnTarget);
+        EXPECT_EQ(rig.kit->autoFireOnTarget(), c.firing);
+        EXPECT_EQ(rig.kit->crosshairState, c.aimOnTarget ? CrosshairState::Red : CrosshairState::Normal);
+        EXPECT_EQ(rig.input->fireHold, c.firing);
     }
 }
 

@@ -45,7 +45,17 @@ TEST(KitFirearm, AHitOnASoldierPartReachesTheGameWithTheWeaponsDamage) {
         EXPECT_NEAR(hit.point.z, 20, 0.01f);
         EXPECT_EQ(target->taken.size(), gameTakesIt ? 0u : 1u);
         EXPECT_EQ(rig.guns[2]->ammo, rig.guns[2]->magazineSize - 1);
+        EXPECT_EQ(rig.kit->shotsLanded(), 1) << "taken by the game or by the kit, the shot landed";
     }
+}
+
+TEST(KitFirearm, AShotIntoAWallDoesNotCountAsLanded) {
+    FpsRig rig(2);
+    rig.PanelAhead("Wall", 20);
+    rig.Frames(1);
+    PullTrigger(rig, 2);
+    EXPECT_EQ(rig.guns[2]->shotsFired(), 1);
+    EXPECT_EQ(rig.kit->shotsLanded(), 0);
 }
 
 TEST(KitFirearm, FiresAtItsRateWhileHeldAndReloadsFromTheReserve) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TacticalRig.h"
+#include "platform/core/Reflection.h"
 #include "platform/kits/minimap/Minimap.h"
 #include "platform/kits/tactical/KitAICharacter.h"
 #include "platform/kits/tactical/KitBodies.h"
