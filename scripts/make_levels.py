@@ -51,12 +51,21 @@ LEVELS_DIR = os.path.join(RESOURCES, "Levels")
 # The one switch for materials: when the renderer reads them, set this and
 # every piece's Renderer also names the surface it is made of, as below
 # (each piece says what it is made of; this table says how that is drawn).
-EMIT_MATERIALS = False
+EMIT_MATERIALS = True
 SURFACES = {
-    "ground": "Ground", "street": "Ground", "sand": "Sand", "adobe": "Sand", "sandbag": "Sand", "gabion": "Sand",
+    "ground": "Ground", "street": "Sand", "sand": "Sand", "adobe": "Sand", "sandbag": "Sand", "gabion": "Sand",
     "concrete": "Concrete", "roof": "Concrete", "rock": "Concrete", "wood": "Wood", "metal": "Metal",
     "cloth": "Plain", "foliage": "Plain",
 }
+
+TINT_TOWARD_WHITE = 0.55
+
+
+def tint(colour):
+    """The piece's colour brought toward white, so a texture keeps its own shading under it."""
+    rgb = [int(colour[i:i + 2], 16) for i in (1, 3, 5)]
+    return "#" + "".join("%02x" % round(c + (255 - c) * TINT_TOWARD_WHITE) for c in rgb)
+
 
 CELL = 12.0
 COLUMNS = [-48 + CELL * i for i in range(10)]   # cell centres, west to east
@@ -799,7 +808,9 @@ def boundary(style, p):
 
 
 def ground(style, p):
-    boxes = [Box("Ground", [0, -0.5, 0], [200, 1, 200], "ground", p["ground"], nav="walk")]
+    # The desert town stands on sand; the compound on bare earth.
+    floor = "sand" if style == "Mission 1" else "ground"
+    boxes = [Box("Ground", [0, -0.5, 0], [200, 1, 200], floor, p["ground"], nav="walk")]
     # Streets are drawn on the ground, a hair above it.
     boxes.append(Box("Main street", [0, 0.015, 50], [9, 0.02, 120], "street", p["street"], solid=False, nav=None))
     boxes.append(Box("Cross street", [6, 0.016, 42], [130, 0.02, 7], "street", shade(p["street"], 1.03), solid=False,
@@ -826,8 +837,10 @@ def emit(piece, b):
         # A sphere is drawn by its diameter alone: squashed ones (dunes, fronds) are scaled instead.
         obj["scale"] = size
         render["size"] = [1, 1, 1]
-    if EMIT_MATERIALS:
+    if EMIT_MATERIALS and SURFACES[b.material] != "Plain":
+        # A textured surface carries its own colour: the piece's colour only tints it.
         render["material"] = SURFACES[b.material]
+        render["color"] = tint(b.colour)
     if b.name.startswith(("Dune", "Hill", "Ground", "Main street", "Cross street", "Parade")) or b.size[1] < 0.05:
         render["castShadows"] = False
     comps.append(render)

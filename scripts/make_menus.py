@@ -581,8 +581,8 @@ def tutorial():
     return node("MenuTutorial", [stretch(), {"type": "MainMenuTutorial", "TutorialPanel": "tutorialPanel",
                                               "AllButtons": ["tutorialStep1", "tutorialStep2", "tutorialStep3"]}], [
         node("Panel", [stretch()], [
-            button("Skip", (-110, 60), (180, 60), "SKIP", [act(T, "MainMenuTutorial", "SkipTutorial")], GREY, 24,
-                   amin=(1, 0))], id="tutorialPanel", active=False)] + steps, id=T)
+            button("Skip", (110, 60), (180, 60), "SKIP", [act(T, "MainMenuTutorial", "SkipTutorial")], GREY, 24,
+                   amin=(0, 0))], id="tutorialPanel", active=False)] + steps, id=T)
 
 
 def main_menu_scene():

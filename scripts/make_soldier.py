@@ -285,12 +285,29 @@ def rest_pose():
     return {name: (list(p), to_euler(r)) for name, (p, r) in skeleton(pose()).items()}
 
 
+# The camouflage cloth's texture is coloured already; each part's colour is
+# turned into a tint of it, so darker parts (trousers, boots) stay darker.
+CAMOUFLAGE_AVERAGE = (0x5b / 255, 0x62 / 255, 0x3e / 255)
+
+
+def cloth_tint(colour, shade=1.15):
+    rgb = [int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+    tint = [min(1.0, shade * c / a) for c, a in zip(rgb, CAMOUFLAGE_AVERAGE)]
+    return "#" + "".join("%02x" % round(t * 255) for t in tint)
+
+
+def uniform_renderer(shape, size, centre, colour):
+    return {"type": "Renderer", "shape": shape, "size": list(size), "center": list(centre),
+            "color": cloth_tint(colour), "material": "Camouflage", "textureScale": 0.5}
+
+
 def bone_object(bone, rest, alive):
     name, shape, size, centre, mass, multiplier, colour, joint = bone
     position, rotation = rest[name]
     collider = ({"type": "BoxCollider", "size": list(size), "center": list(centre)} if shape == "Box"
                 else {"type": "SphereCollider", "radius": size[0] / 2, "center": list(centre)})
     comps = [
+        uniform_renderer(shape, size, centre, colour) if name != "Head" else
         {"type": "Renderer", "shape": shape, "size": list(size), "center": list(centre), "color": colour},
         collider,
         {"type": "RigidBody", "id": name + "Body", "mass": mass, "isKinematic": alive, "useGravity": not alive,

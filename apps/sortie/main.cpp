@@ -76,7 +76,8 @@ const char* kUsage =
     "  --screenshot FILE write the picture of the last frame as a PNG, then quit\n"
     "                    (after --frames N frames, default 1)\n"
     "  --fps             print the frame rate and the time in game logic and drawing\n"
-    "                    once a second\n"
+    "                    once a second, and the time of each drawing pass\n"
+    "  --quality Q       low, medium or high (default): shadows, texture filtering, highlights\n"
     "  --touch           play like a phone: the on-screen sticks and buttons show and\n"
     "                    the mouse's left button is a finger on them\n"
     "  --controls FILE   the controls file (default: $XDG_CONFIG_HOME/sortie/controls.json)\n"
@@ -104,6 +105,7 @@ struct Options {
     std::string screenshot;
     bool fps = false;
     bool touch = false;
+    frontend::RenderQuality quality = frontend::RenderQuality::High;
     std::string controls;
     bool mute = false;
     std::string record;
@@ -209,6 +211,15 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.fps = true;
         } else if (a == "--touch") {
             o.touch = true;
+        } else if (a == "--quality") {
+            const char* v = value("low, medium or high");
+            if (!v) return false;
+            const auto q = frontend::ParseQuality(v);
+            if (!q) {
+                error = "--quality needs low, medium or high, got \"" + Printable(v) + "\"";
+                return false;
+            }
+            o.quality = *q;
         } else if (a == "--controls") {
             const char* v = value("a file name");
             if (!v) return false;
@@ -324,6 +335,7 @@ std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o,
     if (!o.screenshot.empty() && w.frames < 0) w.frames = 1;
     w.screenshotPath = o.screenshot;
     w.printFrameRate = o.fps;
+    w.quality = o.quality;
     w.controlsPath = o.controls;
     w.audio = !o.mute;
     w.touchLayout = o.touch;

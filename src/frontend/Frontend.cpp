@@ -36,7 +36,8 @@ std::unique_ptr<Frontend> Frontend::Open(Engine& engine, const Options& options,
     w.fullScreen = options.fullScreen;
     f->window_ = Window::Open(w, error);
     if (!f->window_) return nullptr;
-    f->scene_ = std::make_unique<SceneRenderer>();
+    f->scene_ = std::make_unique<SceneRenderer>(options.quality);
+    f->scene_->MeasurePasses(options.printFrameRate);
     if (!f->scene_->error().empty()) {
         error = f->scene_->error();
         return nullptr;
@@ -204,6 +205,13 @@ void Frontend::ReportFrameRate(double now) {
     sum_.drawing += last_.drawing;
     sum_.present += last_.present;
     sum_.total += last_.total;
+    const SceneRenderer::PassTimes& pass = scene_->lastPassTimes();
+    passSum_.frames += pass.measured ? 1 : 0;
+    passSum_.shadow += pass.shadow;
+    passSum_.opaque += pass.opaque;
+    passSum_.sky += pass.sky;
+    passSum_.seeThrough += pass.seeThrough;
+    passSum_.particles += pass.particles;
     frameTimes_.Add(last_.total);
     ++framesCounted_;
     if (now - countingSince_ < 1.0) return;
@@ -216,7 +224,13 @@ void Frontend::ReportFrameRate(double now) {
                 1000 * sum_.logic / n, 100 * sum_.logic / total, 1000 * sum_.drawing / n, 100 * sum_.drawing / total,
                 1000 * sum_.present / n, 100 * sum_.present / total, 1000 * second.p50, 1000 * second.p99,
                 1000 * second.worst);
+    const double m = std::max(passSum_.frames, 1);
+    std::printf("  passes (%s quality, %d frames measured): shadow %.2f ms, opaque %.2f ms, sky %.2f ms, "
+                "see-through %.2f ms, particles %.2f ms\n",
+                QualityName(scene_->quality()), passSum_.frames, passSum_.shadow / m, passSum_.opaque / m,
+                passSum_.sky / m, passSum_.seeThrough / m, passSum_.particles / m);
     std::fflush(stdout);
+    passSum_ = {};
     sum_ = {};
     framesCounted_ = 0;
     countingSince_ = now;

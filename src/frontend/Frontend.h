@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "frontend/FrameTimes.h"
+#include "frontend/SceneRendererQuality.h"
 #include "frontend/ControlSettings.h"
 
 namespace sortie {
@@ -43,7 +44,8 @@ public:
         long frames = -1;
         double seconds = -1;  // game seconds to run before quitting (-1: no limit)
         std::string screenshotPath;
-        bool printFrameRate = false;  // a line a second: frame rate, logic and drawing time
+        bool printFrameRate = false;  // a line a second: frame rate, logic and drawing time, time per pass
+        RenderQuality quality = RenderQuality::High;
         bool audio = true;
         // Where the player's controls are kept; empty: the user's config folder.
         std::string controlsPath;
@@ -73,6 +75,7 @@ public:
 
     Window& window() { return *window_; }
     InputMapping& input() { return *input_; }
+    SceneRenderer& scene() { return *scene_; }
     AudioOutput* audio() const { return audio_; }  // null without a sound device
     const ControlsLoad& controls() const { return controls_; }
     // The picture of the frame drawn last, top row first, RGBA (tests).
@@ -111,6 +114,10 @@ private:
     std::string screenshotError_;
     Timing last_;
     Timing sum_;
+    struct PassSums {
+        int frames = 0;
+        double shadow = 0, opaque = 0, sky = 0, seeThrough = 0, particles = 0;
+    } passSum_;
     FrameTimes frameTimes_;
     int framesCounted_ = 0;
     double countingSince_ = -1;

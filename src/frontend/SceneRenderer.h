@@ -1,11 +1,20 @@
 #pragma once
-// Draws the scene as the session's cameras see it: each enabled camera in
-// depth order clears to its sky or colour (or keeps what is there), then
-// draws every enabled renderer's shape or mesh in its colour with one sun
-// and ambient light (Lambert), the line renderers as flat ribbons facing
-// the camera, and distance fog. The camera's field of view and clip planes
-// are its own, so a far clip of 2 leaves only the clear colour beyond two
-// units. Needs the window's OpenGL context to be current.
+// Draws the scene as the session's cameras see it, on draw packets. Each
+// frame:
+//   1. the sun's shadow pass: the shadow casters around the lead camera
+//      into a depth map that moves in steps of its own pixels, so shadows
+//      hold still as the camera turns and walks;
+//   2. for each enabled camera in depth order: clear (or keep what is
+//      there), cull the renderers by their bounds against the camera,
+//      sort the packets by key (pass, program, texture, mesh, depth), draw
+//      the opaque ones as instanced runs of one mesh, the lines, the sky
+//      behind all of it, then the see-through ones far to near, then the
+//      particles;
+// and the UI renderer draws over the result. Materials (a base colour, a
+// texture drawn by code, a roughness) are lit per pixel by the sun, by the
+// sky from above and the ground from below, and fade into distance fog.
+// Needs the window's OpenGL context to be current.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +22,7 @@
 #include <vector>
 
 #include "frontend/Gl.h"
+#include "frontend/SceneRendererQuality.h"
 #include "platform/core/Math.h"
 
 namespace sortie {
@@ -30,13 +40,18 @@ struct ShapeMesh;
 
 class SceneRenderer {
 public:
-    SceneRenderer();
+    explicit SceneRenderer(RenderQuality quality = RenderQuality::High);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     // Empty when the shaders built; otherwise why they did not.
     const std::string& error() const { return error_; }
+
+    // Builds the shaders and the shadow map for `quality`; keeps the old
+    // ones (and says why in error()) if that fails.
+    bool SetQuality(RenderQuality quality);
+    RenderQuality quality() const { return quality_; }
 
     // Draws the frame over the whole `width` x `height` picture.
     void Draw(Engine& engine, int width, int height);
@@ -46,8 +61,20 @@ public:
         int lines = 0;
         int triangles = 0;
         int culled = 0;     // renderers passed over as out of a camera's view
+        int drawCalls = 0;  // instanced runs, lines and sky, summed over passes
+        int shadowCasters = 0;
     };
     const Counts& lastCounts() const { return counts_; }
+
+    // Milliseconds each pass took, when measuring. Every eighth frame is
+    // measured (its passes each wait for the picture to be finished, which
+    // costs a little); `measured` says whether the last frame was one.
+    struct PassTimes {
+        bool measured = false;
+        double shadow = 0, opaque = 0, sky = 0, seeThrough = 0, particles = 0;
+    };
+    void MeasurePasses(bool on) { measurePasses_ = on; }
+    const PassTimes& lastPassTimes() const { return passTimes_; }
 
 private:
     struct GpuMesh {
@@ -55,33 +82,81 @@ private:
         GLsizei indexCount = 0;
         Vec3 boundsCenter{0};  // a sphere around the mesh's vertices, in its own space
         float boundsRadius = 0;
+        Vec3 boxHalf{0};       // half the box around them, about boundsCenter
+        uint16_t id = 0;       // for the sort key
     };
-    struct Uniforms {
-        GLint model, viewProj, normalMatrix, color, cameraPos, lightDir, lightColor, ambient, lit, fog, fogColor,
-            fogRange;
+    // What one drawn renderer puts in the instance buffer.
+    struct Instance {
+        float model[16];
+        float tint[4];
+        float surface[4];  // roughness, texture layer, texture scale u, v (u 0: by the face, in metres)
     };
-    struct Item {
-        const Renderer* renderer;
+    struct Packet {
+        uint64_t key;
         const GpuMesh* mesh;
-        Mat4 model;
-        Color color;
-        float distance;
+        uint32_t instance;
+        bool operator<(const Packet& o) const { return key < o.key; }
+    };
+    // Packets of one pass and their instances, rebuilt each frame into kept room.
+    struct Batch {
+        std::vector<Packet> packets;
+        std::vector<Instance> instances;  // as collected
+        std::vector<Instance> sorted;     // in packet order, as uploaded
+        GLuint buffer = 0;
+        size_t capacity = 0;              // instances the buffer holds
+    };
+    struct LitUniforms {
+        GLint viewProj, textures, shadowMap, shadowMatrix, shadowParams, cameraPos, toSun, sunColor, skyAmbient,
+            groundAmbient, unlit, fog, fogColor, fogRange;
+    };
+    struct SkyUniforms {
+        GLint inverseViewProj, cameraPos, zenith, horizon, toSun, sunColor, sunCos, fog, fogColor;
     };
 
-    bool BuildProgram();
+    bool BuildPrograms(RenderQuality quality, std::string& error);
+    void ReleasePrograms();
+    void MakeTextures();
+    void MakeShadowMap(int size);
+    void ReleaseShadowMap();
     GpuMesh Upload(const ShapeMesh& shape);
     static void Release(GpuMesh& mesh);
-    const GpuMesh* MeshFor(const Renderer& r, Mat4& shapeMatrix);
+    const GpuMesh* MeshFor(const Renderer& r, Mat4& shapeMatrix, Vec2& uvMetres);
     const GpuMesh* MeshAssetMesh(const std::shared_ptr<MeshAsset>& mesh);
-    void DrawCamera(const Camera& camera, const RenderWorld& world);
-    void SetLighting(const RenderSettings& settings, Vec3 cameraPos, const Mat4& viewProj);
-    void DrawItem(const Item& item);
-    void DrawLines(const RenderWorld& world, Vec3 cameraPos);
     void ForgetUnusedMeshes();
 
+    const Camera* LeadCamera(const std::vector<Camera*>& cameras) const;
+    void ShadowPass(const Camera& camera, const RenderWorld& world);
+    void PassOverCastersUnderEverything(Batch& shadow);
+    void DrawCamera(const Camera& camera, const RenderWorld& world);
+    void Collect(const RenderWorld& world, const Mat4& viewProj, Vec3 eye, Vec3 forward);
+    void SetLighting(const LitUniforms& u, const RenderSettings& settings, Vec3 cameraPos, const Mat4& viewProj);
+    void SortAndUpload(Batch& batch);
+    // Draws the packets from `from` up to `to` as instanced runs; with
+    // `lit`, each run in the lit program its key names.
+    void DrawRuns(const Batch& batch, size_t from, size_t to, bool lit);
+    void DrawLines(const RenderWorld& world, Vec3 cameraPos);
+    void DrawSky(const Camera& camera, const RenderSettings& settings);
+    // The particle pass: drawn after everything else in the world, before the UI.
+    void DrawParticles(const Camera& camera, const RenderWorld& world);
+    void Mark(double& into);
+
     std::string error_;
-    GLuint program_ = 0;
-    Uniforms u_{};
+    RenderQuality quality_ = RenderQuality::High;
+    QualitySettings q_;
+    // The lit programs: [0] plain surfaces, [1] textured ones (the key's program).
+    std::array<GLuint, 2> lit_{};
+    std::array<LitUniforms, 2> u_{};
+    GLuint shadowDepth_ = 0, sky_ = 0;
+    SkyUniforms sk_{};
+    GLint shadowViewProj_ = -1;
+    GLuint skyVao_ = 0;
+    GLuint textures_ = 0;  // every material's texture, one layer each
+    GLuint shadowMap_ = 0, shadowFbo_ = 0;
+    int shadowSize_ = 0;
+    bool shadowReady_ = false;  // the map holds this frame's casters
+    Mat4 shadowMatrix_{1};      // world to the map's 0 ... 1 space
+    float shadowTexelWorld_ = 0;
+
     GpuMesh box_, sphere_, cylinder_, plane_;
     std::map<int, GpuMesh> capsules_;  // by height over diameter, in twentieths
     struct CachedMesh {
@@ -89,10 +164,17 @@ private:
         GpuMesh gpu;
     };
     std::map<const MeshAsset*, CachedMesh> meshes_;
+    uint16_t nextMeshId_ = 1;
     GLuint lineVao_ = 0, lineVbo_ = 0;
     std::vector<float> lineVertices_;
-    std::vector<Item> opaque_, transparent_;
+    Batch view_, shadow_;
+    std::vector<Vec2> casterHeights_;  // bottom and top of each shadow packet, as collected
     Counts counts_;
+    bool measurePasses_ = false;
+    bool measuring_ = false;  // this frame
+    unsigned frameNumber_ = 0;
+    PassTimes passTimes_;
+    double markedAt_ = 0;
 };
 
 }  // namespace sortie::frontend

@@ -9,9 +9,12 @@ namespace sortie::frontend {
 namespace {
 void Quad(ShapeMesh& m, Vec3 centre, Vec3 u, Vec3 v, Vec3 normal) {
     const auto base = static_cast<uint32_t>(m.positions.size());
-    for (Vec3 p : {centre - u - v, centre + u - v, centre + u + v, centre - u + v}) {
-        m.positions.push_back(p);
+    const Vec3 corners[] = {centre - u - v, centre + u - v, centre + u + v, centre - u + v};
+    const Vec2 uvs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        m.positions.push_back(corners[i]);
         m.normals.push_back(normal);
+        m.uvs.push_back(uvs[i]);
     }
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
 }
@@ -23,8 +26,10 @@ struct RingPoint {
 };
 void Revolve(ShapeMesh& m, const std::vector<RingPoint>& profile, int segments) {
     const auto base = static_cast<uint32_t>(m.positions.size());
+    const float bottom = profile.front().y, height = std::max(profile.back().y - bottom, 1e-6f);
     for (const RingPoint& r : profile)
         for (int s = 0; s <= segments; ++s) {
+            m.uvs.push_back({static_cast<float>(s) / static_cast<float>(segments), (r.y - bottom) / height});
             const float a = static_cast<float>(s) / static_cast<float>(segments) * 2 * math::kPi;
             const float c = std::cos(a), sn = std::sin(a);
             m.positions.push_back({r.radius * c, r.y, r.radius * sn});
@@ -42,10 +47,12 @@ void Disc(ShapeMesh& m, float y, float up, int segments) {
     const auto centre = static_cast<uint32_t>(m.positions.size());
     m.positions.push_back({0, y, 0});
     m.normals.push_back({0, up, 0});
+    m.uvs.push_back({0.5f, 0.5f});
     for (int s = 0; s <= segments; ++s) {
         const float a = static_cast<float>(s) / static_cast<float>(segments) * 2 * math::kPi;
         m.positions.push_back({0.5f * std::cos(a), y, 0.5f * std::sin(a)});
         m.normals.push_back({0, up, 0});
+        m.uvs.push_back({0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
     }
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s)
         for (uint32_t i : {centre, centre + 1 + s, centre + 2 + s}) m.indices.push_back(i);
@@ -108,7 +115,26 @@ ShapeMesh PlaneShape() {
     return m;
 }
 
+namespace {
+ShapeMesh FlatOrSmoothMesh(const MeshAsset& mesh);
+// Metres across the two axes the face spans most.
+Vec2 PlanarUv(Vec3 p, Vec3 normal) {
+    const Vec3 a = glm::abs(normal);
+    if (a.x >= a.y && a.x >= a.z) return {p.z, p.y};
+    if (a.y >= a.z) return {p.x, p.z};
+    return {p.x, p.y};
+}
+}  // namespace
+
 ShapeMesh MeshShape(const MeshAsset& mesh) {
+    ShapeMesh m = FlatOrSmoothMesh(mesh);
+    m.uvs.reserve(m.positions.size());
+    for (size_t i = 0; i < m.positions.size(); ++i) m.uvs.push_back(PlanarUv(m.positions[i], m.normals[i]));
+    return m;
+}
+
+namespace {
+ShapeMesh FlatOrSmoothMesh(const MeshAsset& mesh) {
     ShapeMesh m;
     const size_t n = mesh.vertices.size();
     auto valid = [&](int i) { return i >= 0 && static_cast<size_t>(i) < n; };
@@ -134,5 +160,7 @@ ShapeMesh MeshShape(const MeshAsset& mesh) {
     }
     return m;
 }
+
+}  // namespace
 
 }  // namespace sortie::frontend

@@ -13,9 +13,12 @@ class MeshAsset;
 
 namespace sortie::frontend {
 
+// Texture coordinates run 0 ... 1 over each face of a box and plane, and
+// around (u) and up (v) a round shape; the renderer scales them to metres.
 struct ShapeMesh {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
+    std::vector<Vec2> uvs;
     std::vector<uint32_t> indices;
 };
 
@@ -26,7 +29,8 @@ ShapeMesh CylinderShape(int segments = 32);  // diameter 1, height 1 along Y
 ShapeMesh CapsuleShape(float height, int segments = 32, int rings = 8);
 ShapeMesh PlaneShape();               // 1 x 1 in XZ, facing +Y
 // An authored mesh; without normals (or with a wrong number of them) each
-// triangle gets its own flat normal.
+// triangle gets its own flat normal. Its texture coordinates are taken from
+// the position across the face's two widest axes, in metres.
 ShapeMesh MeshShape(const MeshAsset& mesh);
 
 }  // namespace sortie::frontend

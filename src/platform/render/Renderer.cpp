@@ -12,8 +12,29 @@ SORTIE_REGISTER(Renderer) {
         .field("center", &Renderer::center)
         .field("color", &Renderer::color)
         .field("mesh", &Renderer::mesh)
-        .field("castShadows", &Renderer::castShadows);
+        .field("castShadows", &Renderer::castShadows)
+        .field("material", &Renderer::material)
+        .field("textureScale", &Renderer::textureScale)
+        .range(0.05, 1000)
+        .field("roughness", &Renderer::roughness)
+        .range(0, 1);
 }
+
+float DefaultRoughness(SurfaceMaterial m) {
+    switch (m) {
+        case SurfaceMaterial::Plain: return 1;
+        case SurfaceMaterial::Ground: return 1;
+        case SurfaceMaterial::Sand: return 0.95f;
+        case SurfaceMaterial::Concrete: return 0.85f;
+        case SurfaceMaterial::Brick: return 0.9f;
+        case SurfaceMaterial::Metal: return 0.35f;
+        case SurfaceMaterial::Wood: return 0.75f;
+        case SurfaceMaterial::Camouflage: return 0.9f;
+    }
+    return 1;
+}
+
+float Renderer::surfaceRoughness() const { return roughness >= 0 ? roughness : DefaultRoughness(material); }
 
 void Renderer::OnEnabled() { Engine::Current().Service<RenderWorld>().Add(this); }
 void Renderer::OnDisabled() {

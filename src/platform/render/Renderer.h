@@ -12,6 +12,13 @@ namespace sortie {
 
 enum class PrimitiveShape { Mesh, Box, Sphere, Capsule, Cylinder, Plane };
 
+// What a surface is made of: the texture the window paints on it (made by
+// the game's own code) and how rough it is. Plain is the colour alone.
+enum class SurfaceMaterial { Plain, Ground, Sand, Concrete, Brick, Metal, Wood, Camouflage };
+inline constexpr int kSurfaceMaterials = 8;
+// How rough a material is when its renderer does not say: 0 polished, 1 matte.
+float DefaultRoughness(SurfaceMaterial m);
+
 class Renderer : public Component {
     SORTIE_TYPE(Renderer)
 public:
@@ -25,6 +32,14 @@ public:
     Color color = Color::White();
     AssetRef<MeshAsset> mesh;
     bool castShadows = true;
+    // The surface: a texture tinted by `color` and a roughness.
+    SurfaceMaterial material = SurfaceMaterial::Plain;
+    // Metres one repeat of the texture covers (bricks stay brick-sized on a
+    // long wall).
+    float textureScale = 1;
+    // 0 (polished, a tight highlight) to 1 (matte); below 0 (the default)
+    // takes the material's own.
+    float roughness = -1;
 
     // The shape's box in the object's own space.
     Bounds localBounds() const;
@@ -33,6 +48,8 @@ public:
     Bounds bounds() const;
     // Colour the shape is drawn with: the mesh's colour tinted by `color`.
     Color drawColor() const;
+    // `roughness`, or the material's when it is not set.
+    float surfaceRoughness() const;
 
     void OnEnabled() override;
     void OnDisabled() override;
@@ -44,3 +61,8 @@ SORTIE_ENUM_NAMES(sortie::PrimitiveShape, {sortie::PrimitiveShape::Mesh, "Mesh"}
                   {sortie::PrimitiveShape::Box, "Box"}, {sortie::PrimitiveShape::Sphere, "Sphere"},
                   {sortie::PrimitiveShape::Capsule, "Capsule"}, {sortie::PrimitiveShape::Cylinder, "Cylinder"},
                   {sortie::PrimitiveShape::Plane, "Plane"})
+SORTIE_ENUM_NAMES(sortie::SurfaceMaterial, {sortie::SurfaceMaterial::Plain, "Plain"},
+                  {sortie::SurfaceMaterial::Ground, "Ground"}, {sortie::SurfaceMaterial::Sand, "Sand"},
+                  {sortie::SurfaceMaterial::Concrete, "Concrete"}, {sortie::SurfaceMaterial::Brick, "Brick"},
+                  {sortie::SurfaceMaterial::Metal, "Metal"}, {sortie::SurfaceMaterial::Wood, "Wood"},
+                  {sortie::SurfaceMaterial::Camouflage, "Camouflage"})

@@ -17,11 +17,16 @@ M SceneRenderSettings::*Own(M RenderSettings::*member) {
 
 SORTIE_REGISTER(SceneRenderSettings) {
     t.field("skyColor", Own(&RenderSettings::skyColor))
+        .field("skyHorizonColor", Own(&RenderSettings::skyHorizonColor))
         .field("fog", Own(&RenderSettings::fog))
         .field("fogColor", Own(&RenderSettings::fogColor))
         .field("fogStart", Own(&RenderSettings::fogStart))
         .field("fogEnd", Own(&RenderSettings::fogEnd))
         .field("ambientColor", Own(&RenderSettings::ambientColor))
+        .field("groundAmbientColor", Own(&RenderSettings::groundAmbientColor))
+        .field("sunSize", Own(&RenderSettings::sunSize))
+        .range(0, 30)
+        .field("shadows", Own(&RenderSettings::shadows))
         .field("lightDirection", Own(&RenderSettings::lightDirection))
         .field("lightColor", Own(&RenderSettings::lightColor))
         .field("lightIntensity", Own(&RenderSettings::lightIntensity));

@@ -106,3 +106,41 @@ TEST(RenderWorld, SceneSetsTheCameraAndTheLookOfTheScene) {
     EXPECT_FLOAT_EQ(world.Settings().FogFactor(60), 0.5f);
     fs::remove_all(root);
 }
+
+TEST(RenderWorld, RenderersNameTheirMaterialAndRefuseUnknownOnesOrRoughnessOutOfRange) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / "sortie_render_material";
+    fs::create_directories(root / "scenes");
+    auto scene = [&](const std::string& name, const std::string& renderer) {
+        std::ofstream(root / "scenes" / (name + ".json"))
+            << R"({"objects": [{"id": "wall", "name": "Wall", "components": [)" << renderer << "]}]}";
+    };
+    scene("Good", R"({"type": "Renderer", "material": "Brick", "textureScale": 2, "roughness": 0.25})");
+    scene("Default", R"({"type": "Renderer", "material": "Metal"})");
+    struct Bad {
+        const char* renderer;
+        const char* error;
+    } bad[] = {
+        {R"({"type": "Renderer", "material": "Marble"})", "/material: expected one of Plain, Ground"},
+        {R"({"type": "Renderer", "roughness": 1.5})", "/roughness"},
+        {R"({"type": "Renderer", "textureScale": 0})", "/textureScale"},
+    };
+    for (size_t i = 0; i < std::size(bad); ++i) scene("Bad" + std::to_string(i), bad[i].renderer);
+
+    Engine engine(EngineConfig{.contentRoot = root.string()});
+    std::string error;
+    ASSERT_TRUE(engine.LoadSceneNow("Good", &error)) << error;
+    const Renderer* wall = engine.Service<RenderWorld>().Renderers().at(0);
+    EXPECT_EQ(wall->material, SurfaceMaterial::Brick);
+    EXPECT_FLOAT_EQ(wall->textureScale, 2);
+    EXPECT_FLOAT_EQ(wall->surfaceRoughness(), 0.25f);
+    ASSERT_TRUE(engine.LoadSceneNow("Default", &error)) << error;
+    EXPECT_FLOAT_EQ(engine.Service<RenderWorld>().Renderers().at(0)->surfaceRoughness(),
+                    DefaultRoughness(SurfaceMaterial::Metal));
+    for (size_t i = 0; i < std::size(bad); ++i) {
+        error.clear();
+        EXPECT_FALSE(engine.LoadSceneNow("Bad" + std::to_string(i), &error)) << bad[i].renderer;
+        EXPECT_NE(error.find(bad[i].error), std::string::npos) << error;
+    }
+    fs::remove_all(root);
+}
