@@ -79,8 +79,8 @@ def main():
     buttons = [
         button("reloadButton", "ReloadButton", "Reload", "Reload", "RELOAD", (-470, 84)),
         button("zoomButton", "ZoomButton", "Zoom", "Zoom", "ZOOM", (-470, 214)),
-        button("jumpButton", "JumpButton", "Jump", "Jump", "JUMP", (-60, 432), 84),
-        button("crouchButton", "CrouchButton", "Crouch", "Crouch", "CROUCH", (-60, 546), 84),
+        button("jumpButton", "JumpButton", "Jump", "Jump", "JUMP", (-54, 286), 80),
+        button("crouchButton", "CrouchButton", "Crouch", "Crouch", "CROUCH", (-54, 396), 80),
     ]
     doc = {
         "description": "The phone's on-screen controls beside the scene's fire, grenade, rocket, use and weapon "
