@@ -14,7 +14,7 @@ CONTENT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
 # level file -> (wave id, position, yaw): in front of the first wave, facing the spawn.
 NESTS = {
     "Mission_8": ("wave1", [-4, 0, 44], 180),
-    "Mission_4": ("wave1", [4, 0, 46], 180),
+    "Mission_3": ("wave1", [4, 0, 46], 180),
     "Mission_6": ("wave1", [2, 0, 54], 180),
     "A_Mission_3": ("wave1", [-3, 0, 58], 180),
     "A_Mission_5": ("wave1", [8, 0, 62], 180),
