@@ -19,6 +19,7 @@
 #include "platform/navigation/NavMeshObstacle.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -1,6 +1,7 @@
 #include "launcher/LauncherMount.h"
 
 #include "launcher/WS_WeaponLauncher.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -10,6 +10,7 @@
 #include "platform/kits/tactical/KitCharacterHealth.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -7,6 +7,7 @@
 #include "platform/core/SessionStatic.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -14,6 +14,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Gui.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

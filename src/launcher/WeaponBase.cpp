@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/physics/Collider.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

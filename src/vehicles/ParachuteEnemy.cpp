@@ -8,6 +8,7 @@
 #include "platform/kits/waypoints/SplineMover.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/render/Renderer.h"
+#include "platform/core/Reflection.h"
 
 namespace sortie {
 

@@ -13,6 +13,7 @@
 #include "platform/core/TemplateInfo.h"
 #include "platform/kits/fps/KitPlayer.h"
 #include "platform/physics/Physics.h"
+#include "platform/core/Reflection.h"
 
 using namespace sortie;
 
