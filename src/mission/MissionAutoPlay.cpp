@@ -637,11 +637,15 @@ void MissionAutoPlayer::Play() {
         ShootDirectly(*enemy);
 }
 
-// Turns to the hostage and walks against it until it is rescued.
+// Walks round the walls to the hostage, then against it until it is rescued:
+// a hostage behind a ruin's low wall is reached through its gap, not by
+// pushing at the wall.
 void MissionAutoPlayer::WalkInto(KitPlayer& player, GameObject& hostage) {
     KitMouseLook* look = player.look.get();
     if (!look) return;
-    const float yawError = WrapDegrees(YawBetween(transform().forward(), hostage.transform().position() - transform().position()));
+    const Vec3 here = transform().position();
+    const Vec3 step = hostageRoute_.NextStep(here, hostage.transform().position(), Time::time());
+    const float yawError = WrapDegrees(YawBetween(transform().forward(), step - here));
     const float unit = look->sensitivity * look->degreesPerUnit;
     const float most = turnDegreesPerSecond * Time::deltaTime();
     want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0, 0};

@@ -163,6 +163,7 @@ private:
     // The way round walls to the target, and when the target was last seen.
     AutoPlayerRoute route_;
     AutoPlayerRoute fetchRoute_;  // the way to rounds lying in the level
+    AutoPlayerRoute hostageRoute_;  // the way to a hostage waiting to be rescued
     Ref<GameObject> watched_;
     double lastSeenAt_ = 0;
     mutable std::vector<GameObject*> living_;  // kept between frames: a frame allocates nothing
