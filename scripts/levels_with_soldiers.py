@@ -32,8 +32,10 @@ OTHER_LOOPS = ["none", "loop", "pingPong", "random"]
 FLOOR_HALF = 95  # keep points on the 200 m floor
 # Degrees a soldier's rounds stray, per level where it is not the soldier's
 # own: the compound's last level sends thirty soldiers at the player, six
-# waves without a pause, and with the rifle's usual aim no one came through.
-INACCURACY = {"A_Mission_8": 9}
+# waves without a pause, and with the rifle's usual aim no one came through;
+# the compound's hostage level puts a machine-gun nest beside its nineteen
+# soldiers, and a pistol alone fell there one time in five.
+INACCURACY = {"A_Mission_3": 8, "A_Mission_8": 9}
 
 
 def rnd(v):
