@@ -18,11 +18,15 @@ namespace {
 // ignores its parents; `visit` returns false to stop early.
 template <class F>
 void ForEachGroup(const GameObject& object, F&& visit) {
+    // (Walked in place: the on-screen controls ask every frame.)
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
         bool stop = false, done = false;
-        t->gameObject().ForEach<CanvasGroup>([&](CanvasGroup& g) {
+        t->gameObject().ForEach<CanvasGroup>([&](const CanvasGroup& g) {
             if (done || !g.enabled()) return;
-            if (!visit(g)) done = true;
+            if (!visit(g)) {
+                done = true;
+                return;
+            }
             stop = stop || g.ignoreParentGroups;
         });
         if (done || stop) return;
