@@ -128,13 +128,21 @@ void UiRenderer::LoadFonts() {
 
 // The nearest baked size at or above the text's, of the named face (a font
 // asset's path, or any name with "bold" in it for the bold face).
-ImFont* UiRenderer::FontFor(float pixels, const std::string& name) const {
+ImFont* UiRenderer::FontFor(float pixels, const std::string& name) {
+    const std::vector<ImFont*>& set = FaceSet(name);
+    for (ImFont* f : set)
+        if (f->FontSize >= pixels * 0.85f) return f;
+    return set.back();
+}
+
+// Which set a face name means is worked out once per name: every label asks each frame.
+const std::vector<ImFont*>& UiRenderer::FaceSet(const std::string& name) {
+    if (auto known = faceSets_.find(name); known != faceSets_.end()) return *known->second;
     const std::vector<ImFont*>* set = &fonts_;
     if (auto it = faces_.find(name); it != faces_.end() && !it->second.empty()) set = &it->second;
     else if (Contains(name, "bold")) set = &bolds_;
-    for (ImFont* f : *set)
-        if (f->FontSize >= pixels * 0.85f) return f;
-    return set->back();
+    faceSets_.emplace(name, set);
+    return *set;
 }
 
 // ------------------------------------------------------------------ pictures
@@ -313,7 +321,8 @@ void UiRenderer::Label(const std::string& text, const UIRect& r, float pixels, T
     ImFont* font = FontFor(pixels, face);
     const float scale = pixels / font->FontSize;
     // Lines: the text's own breaks, then words wrapped to the rectangle.
-    std::vector<std::pair<const char*, const char*>> lines;
+    std::vector<std::pair<const char*, const char*>>& lines = lines_;
+    lines.clear();
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     for (const char* s = begin;;) {
@@ -389,15 +398,20 @@ void UiRenderer::Draw(Engine& engine, int width, int height, double dt, bool sho
 void UiRenderer::DrawCanvases(Engine& engine) {
     UIEvents* ui = engine.FindService<UIEvents>();
     if (!ui) return;
-    for (const UIDrawItem& item : ui->DrawList()) {
+    ui->DrawListInto(items_);
+    for (const UIDrawItem& item : items_) {
         if (item.color.a <= 0) continue;
-        if (const auto* image = dynamic_cast<const Image*>(item.graphic)) DrawImage(*image, item.screenRect, item.color);
-        else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) DrawText(*text, item.screenRect, item.color);
-        else Quad(item.screenRect, Plain(), item.color);
+        switch (item.kind) {
+            case UIDrawItem::Kind::Image: DrawImage(static_cast<const Image&>(*item.graphic), item); break;
+            case UIDrawItem::Kind::Text: DrawText(static_cast<const Text&>(*item.graphic), item); break;
+            case UIDrawItem::Kind::Plain: Quad(item.screenRect, Plain(), item.color); break;
+        }
     }
 }
 
-void UiRenderer::DrawImage(const Image& image, const UIRect& rect, Color color) {
+void UiRenderer::DrawImage(const Image& image, const UIDrawItem& item) {
+    const UIRect& rect = item.screenRect;
+    Color color = item.color;
     const Sprite* sprite = image.sprite.get();
     const Picture pic = PictureOf(sprite);
     if (sprite) color = Times(color, sprite->color);
@@ -408,14 +422,13 @@ void UiRenderer::DrawImage(const Image& image, const UIRect& rect, Color color) 
         const Vec2 size = pic.pixels * k;
         r = UIRect(r.center().x - size.x / 2, r.center().y - size.y / 2, size.x, size.y);
     }
-    const float degrees = math::ToEuler(image.transform().rotation()).z;
     switch (image.imageType) {
-        case ImageType::Simple: Quad(r, pic, color, degrees, image.rectTransform() ? image.rectTransform()->pivot : Vec2(0.5f)); return;
-        case ImageType::Sliced: {
-            const Canvas* canvas = image.rectTransform() ? image.rectTransform()->canvas() : nullptr;
-            Sliced(r, pic, color, sprite ? sprite->border : Vec4(0), canvas ? canvas->scaleFactor() : 1.0f);
+        case ImageType::Simple: {
+            const float degrees = math::ToEuler(image.transform().rotation()).z;
+            Quad(r, pic, color, degrees, item.rect ? item.rect->pivot : Vec2(0.5f));
             return;
         }
+        case ImageType::Sliced: Sliced(r, pic, color, sprite ? sprite->border : Vec4(0), item.canvasScale); return;
         case ImageType::Filled: break;
     }
     const float f = image.fill();
@@ -431,11 +444,10 @@ void UiRenderer::DrawImage(const Image& image, const UIRect& rect, Color color) 
     }
 }
 
-void UiRenderer::DrawText(const Text& text, const UIRect& rect, Color color) {
-    const Canvas* canvas = text.rectTransform() ? text.rectTransform()->canvas() : nullptr;
-    const float scale = canvas ? canvas->scaleFactor() : 1.0f;
-    Label(text.text, rect, static_cast<float>(text.fontSize) * scale, text.alignment, color,
-          text.font ? text.font->path() : std::string(), true);
+void UiRenderer::DrawText(const Text& text, const UIDrawItem& item) {
+    static const std::string kDefaultFace;
+    Label(text.text, item.screenRect, static_cast<float>(text.fontSize) * item.canvasScale, text.alignment, item.color,
+          text.font ? text.font->path() : kDefaultFace, true);
 }
 
 void UiRenderer::DrawTouchControls(Engine& engine) {

@@ -21,6 +21,7 @@
 
 #include "frontend/Gl.h"
 #include "platform/core/Math.h"
+#include "platform/ui/UIEvents.h"
 
 struct ImDrawList;
 struct ImFont;
@@ -31,7 +32,6 @@ class Image;
 class Sprite;
 class Text;
 struct GuiCommand;
-struct UIDrawItem;
 struct UIRect;
 enum class TextAnchor;
 }  // namespace sortie
@@ -72,8 +72,8 @@ private:
     Picture Plain() const;
 
     void DrawCanvases(Engine& engine);
-    void DrawImage(const Image& image, const UIRect& rect, Color color);
-    void DrawText(const Text& text, const UIRect& rect, Color color);
+    void DrawImage(const Image& image, const UIDrawItem& item);
+    void DrawText(const Text& text, const UIDrawItem& item);
     void DrawTouchControls(Engine& engine);
     void DrawMinimaps(Engine& engine);
     void DrawIndicators(Engine& engine);
@@ -90,7 +90,8 @@ private:
                const std::string& face, bool wrap);
     void Arrow(Vec2 at, float degrees, float size, Color color, const Sprite* sprite);
     void Disc(Vec2 centre, float radius, Color color, bool filled);
-    ImFont* FontFor(float pixels, const std::string& face) const;
+    ImFont* FontFor(float pixels, const std::string& face);
+    const std::vector<ImFont*>& FaceSet(const std::string& face);
 
     std::string contentRoot_;
     std::string fontProblem_;
@@ -99,6 +100,10 @@ private:
     std::map<std::string, std::vector<ImFont*>> faces_;  // by font asset path, smallest first
     std::map<std::string, Texture> textures_;
     std::set<std::string> badPictures_;
+    std::map<std::string, const std::vector<ImFont*>*, std::less<>> faceSets_;  // by the name a text gives
+    // Kept between frames, so drawing an unchanged UI asks the heap for nothing.
+    std::vector<UIDrawItem> items_;
+    std::vector<std::pair<const char*, const char*>> lines_;
     ImDrawList* list_ = nullptr;  // this frame's
     float height_ = 0;            // this frame's picture height, to turn y over
     float unit_ = 1;              // the window's shorter side over 720: sizes of marks

@@ -20,6 +20,9 @@ public:
     // The colour as drawn: the graphic's colour, tinted by a button or other
     // control that targets it, with the alpha of every canvas group above.
     Color DrawColor() const;
+    // The colour with the control's tint only (the layout multiplies in the
+    // groups' alpha it carries down the tree).
+    Color TintedColor() const;
     // The alpha of every canvas group above times the colour's alpha.
     float EffectiveAlpha() const;
 };

@@ -39,22 +39,26 @@ namespace {
 // The control that tints this graphic: one on the same object or above it
 // whose target graphic it is (a button usually targets its own image).
 const Selectable* ControlTargeting(const Graphic& graphic) {
-    for (const Transform* t = &graphic.transform(); t; t = t->parent()) {
-        std::vector<Selectable*> controls;
-        t->gameObject().FindAll<Selectable>(controls);
-        for (const Selectable* s : controls)
-            if (s->TargetGraphic() == &graphic) return s;
-    }
+    // Asked for every drawn graphic each frame: no list is made on the way up.
+    for (const Transform* t = &graphic.transform(); t; t = t->parent())
+        if (const Selectable* s = t->gameObject().FindWhere<Selectable>(
+                [&](const Selectable& c) { return c.TargetGraphic() == &graphic; }))
+            return s;
     return nullptr;
 }
 }  // namespace
 
-Color Graphic::DrawColor() const {
+Color Graphic::TintedColor() const {
     Color c = color;
     if (const Selectable* s = ControlTargeting(*this)) {
         const Color tint = s->CurrentTint();
         c = Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
     }
+    return c;
+}
+
+Color Graphic::DrawColor() const {
+    Color c = TintedColor();
     c.a *= CanvasGroup::AlphaOf(gameObject());
     return c;
 }

@@ -10,8 +10,10 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 
 namespace sortie {
 
@@ -45,6 +47,7 @@ bool IsHitTarget(const GameObject& o) {
 struct GroupState {
     bool interaction = true;
     bool raycasts = true;
+    float alpha = 1;
 };
 
 GroupState ApplyGroups(const GameObject& o, GroupState above) {
@@ -55,6 +58,7 @@ GroupState ApplyGroups(const GameObject& o, GroupState above) {
         if (!g.enabled()) return;
         above.interaction = above.interaction && g.interactable;
         above.raycasts = above.raycasts && g.blocksRaycasts;
+        above.alpha *= math::Clamp01(g.alpha);
     });
     return above;
 }
@@ -71,7 +75,7 @@ void LayOut(const GameObject& o, const RectTransform::Placement& parent, float s
         else here = RectTransform::CanvasPlacement(*o.Find<Canvas>(), rt->pivot);
         const UIRect r = RectTransform::CanvasRectOf(here);
         out.push_back({rt, UIRect(r.x * scale, r.y * scale, r.width * scale, r.height * scale),
-                       here.local.size() * scale, groups.interaction, groups.raycasts});
+                       here.local.size() * scale, groups.interaction, groups.raycasts, groups.alpha, scale});
     }
     for (const Transform* child : o.transform().children()) LayOut(child->gameObject(), here, scale, groups, false, out);
 }
@@ -117,7 +121,10 @@ void UIEvents::LayoutInto(std::vector<LaidOutElement>& out, std::vector<Canvas*>
     });
     for (Canvas* c : roots) {
         const RectTransform::Placement canvasPlacement = RectTransform::CanvasPlacement(*c, Vec2(0.5f));
-        LayOut(c->gameObject(), canvasPlacement, c->scaleFactor(), {}, true, out);
+        // Groups above a root canvas fade it too (hits have never looked there).
+        GroupState above;
+        if (const Transform* up = c->transform().parent()) above.alpha = CanvasGroup::AlphaOf(up->gameObject());
+        LayOut(c->gameObject(), canvasPlacement, c->scaleFactor(), above, true, out);
     }
 }
 
@@ -136,9 +143,19 @@ std::vector<UIDrawItem> UIEvents::DrawList() const {
 void UIEvents::DrawListInto(std::vector<UIDrawItem>& items) const {
     items.clear();
     LayoutInto(drawLayoutScratch_, drawRootScratch_);
+    static const TypeInfo* const image = StaticTypeOf<Image>();
+    static const TypeInfo* const text = StaticTypeOf<Text>();
     for (const LaidOutElement& e : drawLayoutScratch_)
         e.rect->gameObject().ForEach<Graphic>([&](Graphic& g) {
-            if (g.enabled()) items.push_back({&g, e.screenRect, g.DrawColor()});
+            if (!g.enabled()) return;
+            // The groups' alpha came down with the layout: DrawColor without its walk up.
+            Color c = g.TintedColor();
+            c.a *= e.groupsAlpha;
+            const TypeInfo* type = g.Type();
+            const UIDrawItem::Kind kind = type->Is(image)  ? UIDrawItem::Kind::Image
+                                          : type->Is(text) ? UIDrawItem::Kind::Text
+                                                           : UIDrawItem::Kind::Plain;
+            items.push_back({&g, e.screenRect, c, kind, e.rect, e.canvasScale});
         });
 }
 

@@ -30,9 +30,14 @@ class RectTransform;
 class Selectable;
 
 struct UIDrawItem {
+    // What the graphic is, so a front end draws it without asking its type.
+    enum class Kind : uint8_t { Plain, Image, Text };
     Graphic* graphic = nullptr;  // valid until the frame's objects change
     UIRect screenRect;
     Color color;                 // tint and canvas-group alpha applied
+    Kind kind = Kind::Plain;
+    const RectTransform* rect = nullptr;  // the element's, for its pivot
+    float canvasScale = 1;                // its root canvas's scale factor
 };
 
 class UIEvents : public EngineService {
@@ -52,6 +57,8 @@ public:
         Vec2 pixelSize;  // the element's own size in pixels, before local scale
         bool groupsAllowInteraction;
         bool groupsAllowRaycasts;
+        float groupsAlpha = 1;  // the alpha of every canvas group above, as CanvasGroup::AlphaOf gives it
+        float canvasScale = 1;
     };
     // Every element of every root canvas on active objects, first drawn
     // first, laid out in one pass from the canvases down.
