@@ -399,10 +399,18 @@ def soldier():
         "objects": [{"id": "soldier", "template": "Enemies/Soldier", "name": "RocketSoldier", "overrides": {
             "soldier": {"components": {
                 "Enemy_Controller": {"isRocketLauncher": True, "FireDelay": [2, 3], "AttackDelay": [2, 3.5],
-                                     "Hide_And_Fire": [3, 2, 0], "inaccuracy": 2},
+                                     "Hide_And_Fire": [3, 2, 0], "inaccuracy": 2, "RocketLauncher": "rockets"},
                 "Enemy_Health": {"enemyHealth": 130}}},
             "gun": {"components": {"Renderer": {"size": [0.17, 0.17, 0.95], "center": [0, 0.04, 0.05],
-                                                 "color": "#56603c"}}}}}]}, pretty=True)
+                                                 "color": "#56603c"}}}},
+            # The launcher on the shoulder: one rocket per firing phase from the
+            # tube's mouth, looking for the player after a short straight flight.
+            "children": [{"id": "launcher", "name": "RocketLauncher", "components": [
+                {"type": "WS_WeaponLauncher", "id": "rockets", "Missile": "Launcher/EnemyRocket", "isMissile": True,
+                 "damage": 6, "MissileOuter": ["soldier/muzzle"], "Muzzle": "Launcher/MuzzleFlash",
+                 "MuzzleLifeTime": 1, "FireRate": 0.5, "Spread": 1, "InfinityAmmo": True,
+                 "TargetTag": ["Player"], "IgnoreTag": ["Enemy"], "SoundGun": ["kit/Explosion"],
+                 "Owner": "soldier"}]}]}]}, pretty=True)
 
     write(os.path.join(TEMPLATES, "SoldierBullet.json"), {
         "description": "A soldier's rifle round: the kit's straight bullet, lighter than a kit soldier's own.",

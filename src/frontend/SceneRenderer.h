@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "frontend/Gl.h"
+#include "frontend/ParticleRenderer.h"
 #include "frontend/SceneRendererQuality.h"
 #include "platform/core/Math.h"
 
@@ -175,6 +176,7 @@ private:
     unsigned frameNumber_ = 0;
     PassTimes passTimes_;
     double markedAt_ = 0;
+    ParticleRenderer particles_;
 };
 
 }  // namespace sortie::frontend

@@ -12,6 +12,7 @@
 #include "mission/BombHandler.h"
 #include "mission/HostageController.h"
 #include "mission/InGameTutorial.h"
+#include "mission/MissionLauncher.h"
 #include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
 #include "mission/MissionSoldiers.h"
@@ -387,6 +388,9 @@ float YawBetween(Vec3 from, Vec3 to) {
     return math::kRad2Deg * (std::atan2(to.x, to.z) - std::atan2(from.x, from.z));
 }
 
+// How far the automatic player fires rockets from.
+constexpr float kRocketReach = 120;
+
 // A target hidden this long is not just ducking behind its cover.
 constexpr double kOutOfSightSeconds = 2.5;
 
@@ -565,7 +569,17 @@ GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
     GameObject* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     LivingEnemiesInto(living_);
+    // Rockets in hand are for the vehicles first, unless a soldier is close.
+    constexpr float kCloseSoldier = 12;
+    const InGameController* mission = InGameController::Instance();
+    const bool vehiclesFirst =
+        mission && mission->isRGPLoaded &&
+        std::any_of(living_.begin(), living_.end(), [](GameObject* e) { return mission_soldiers::IsVehicle(*e); }) &&
+        std::none_of(living_.begin(), living_.end(), [&](GameObject* e) {
+            return !mission_soldiers::IsVehicle(*e) && glm::distance(here, e->transform().position()) < kCloseSoldier;
+        });
     for (GameObject* enemy : living_) {
+        if (vehiclesFirst && !mission_soldiers::IsVehicle(*enemy)) continue;
         const float d = glm::distance(here, enemy->transform().position());
         if (d < best) {
             best = d;
@@ -716,7 +730,16 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     // on its body. A target out of sight for longer than a soldier ducks
     // behind its sandbags is behind a wall: walk round to where it shows.
     float reach = WeaponReach(player);
-    if (mission_soldiers::IsSoldier(enemy)) reach = std::min(reach, SteadyRange(player));
+    if (mission_soldiers::IsSoldier(enemy) && !mission_soldiers::IsVehicle(enemy))
+        reach = std::min(reach, SteadyRange(player));
+    // With the launcher handed over, rockets reach as far as they lock, and
+    // a homing rocket needs no steady aim.
+    InGameController* mission = InGameController::Instance();
+    const bool rockets = mission && mission->isRGPLoaded;
+    if (rockets) {
+        reach = kRocketReach;
+        steady = steady || clear;
+    }
     const double now = Time::time();
     if (watched_.get() != &enemy) {
         watched_ = &enemy;
@@ -752,6 +775,15 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;
     want_.fire = onTarget && clear && steady && glm::length(toTarget) <= reach;
     want_.selectNext = OutOfAmmunition(player);
+    if (rockets) {
+        // The rocket button, not the kit's trigger (FireRGP waits for its own reload).
+        // A launcher that locks fires once it has its lock, so the rocket homes.
+        const MissionLauncher* launcher = FindMissionLauncher(mission->RocketLauncher.get());
+        const bool ready = !launcher || !launcher->Locks() || launcher->LockedTarget();
+        if (want_.fire && ready) mission->FireRGP();
+        want_.fire = false;
+        want_.selectNext = false;
+    }
 }
 
 // Rounds for the gun in hand lying in the level: the nearest pick-up whose

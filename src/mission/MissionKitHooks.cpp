@@ -33,6 +33,8 @@ bool MissionKitHooks::Hit(const KitHit& hit) {
     return mission_soldiers::DeliverToBodyPart(hit) || DeliverToHostage(hit);
 }
 
+void MissionKitHooks::ExplosionReached(GameObject& object, Vec3 /*centre*/) { mission_soldiers::LoosenMachineGunOf(object); }
+
 void MissionKitHooks::WeaponShown(const std::string& weaponName) {
     if (MissionHud* hud = controller_ ? controller_->ref_InGameUIController.get() : nullptr)
         hud->UpdateWeaponBtnImage(weaponName);

@@ -32,6 +32,8 @@ public:
     void EnemyDied(GameObject& enemy, bool isSpecialEnemy) override;
     // Shots and blasts on a soldier's body part (layer 22) go to that part.
     bool Hit(const KitHit& hit) override;
+    // A blast that reached a gunner's part loosens its nest.
+    void ExplosionReached(GameObject& object, Vec3 centre) override;
     void WeaponShown(const std::string& weaponName) override;
     void ShowGrabButton(bool show) override;
     void AddAndSelectWeapon(int weaponNumber) override;

@@ -2,8 +2,9 @@
 // What fires the player's rockets in launcher mode: a component on the
 // mission controller's RocketLauncher object that implements Shoot. The
 // mission controller only knows this interface, so any launcher can sit
-// there; KitRocketLauncher is the plain one that throws the kit's own
-// rocket projectile.
+// there: the gameplay scene's is the rocket launcher system's
+// WS_WeaponLauncher; KitRocketLauncher is a plain one that throws the kit's
+// own rocket projectile.
 #include "platform/core/GameObject.h"
 
 namespace sortie {
@@ -13,6 +14,10 @@ public:
     virtual ~MissionLauncher() = default;
     // One rocket, now.
     virtual void Shoot() = 0;
+    // What the launcher has locked on, if it locks at all.
+    virtual GameObject* LockedTarget() const { return nullptr; }
+    // Whether it locks on targets (then a rocket is best fired once it has).
+    virtual bool Locks() const { return false; }
 };
 
 // The first enabled component of `object` that is a launcher, or null.

@@ -20,11 +20,15 @@ I* FindOn(GameObject& object) {
     return nullptr;
 }
 
+bool IsBodyPartLayer(int layer) {
+    return layer == kBodyPartLayer || layer == kGunnerPartLayer || layer == kVehicleHullLayer;
+}
+
 }  // namespace
 
 bool DeliverToBodyPart(const KitHit& hit) {
     GameObject* object = hit.object.get();
-    if (!object || object->layer != kBodyPartLayer) return false;
+    if (!object || !IsBodyPartLayer(object->layer)) return false;
     MissionBodyPart* part = FindOn<MissionBodyPart>(*object);
     if (!part) return false;
     part->ApplyDamage(hit.damage, hit.direction, hit.shooterPosition, hit.shooter.get(), !hit.explosion, hit.explosion);
@@ -38,6 +42,11 @@ bool IsLivingSoldier(GameObject& enemy) {
     return life && life->IsAlive();
 }
 
+bool IsVehicle(GameObject& enemy) {
+    MissionLivingEnemy* life = FindOn<MissionLivingEnemy>(enemy);
+    return life && life->IsVehicle();
+}
+
 bool VisibleBodyPart(GameObject& soldier, Vec3 eye, Vec3& out) {
     float best = -1;
     bool seen = false;
@@ -45,7 +54,7 @@ bool VisibleBodyPart(GameObject& soldier, Vec3 eye, Vec3& out) {
     // Walks the parts in place (the predicate never stops the walk): the
     // automatic player asks this every frame, and a frame allocates nothing.
     soldier.FindInChildrenWhere<Collider>([&](Collider& c) {
-        if (c.isTrigger || !c.isInWorld() || c.gameObject().layer != kBodyPartLayer) return false;
+        if (c.isTrigger || !c.isInWorld() || !IsBodyPartLayer(c.gameObject().layer)) return false;
         MissionBodyPart* part = FindOn<MissionBodyPart>(c.gameObject());
         if (!part || part->DamageMultiplier() <= best) return false;
         const Vec3 centre = c.bounds().center();
@@ -57,6 +66,23 @@ bool VisibleBodyPart(GameObject& soldier, Vec3 eye, Vec3& out) {
         return false;
     });
     return seen;
+}
+
+void StopAllMachineGuns() {
+    std::vector<MissionMachineGun*> guns;
+    Engine::Current().ForEachObject([&](GameObject* o) {
+        if (auto* gun = FindOn<MissionMachineGun>(*o)) guns.push_back(gun);
+    });
+    for (MissionMachineGun* gun : guns) gun->StopFiring();
+}
+
+void LoosenMachineGunOf(GameObject& object) {
+    if (object.layer != kGunnerPartLayer || !FindOn<MissionBodyPart>(object)) return;
+    for (Transform* t = object.transform().parent(); t; t = t->parent())
+        if (auto* gun = FindOn<MissionMachineGun>(t->gameObject())) {
+            gun->AddForceToGunAfterExplosion();
+            return;
+        }
 }
 
 }  // namespace sortie::mission_soldiers

@@ -24,10 +24,21 @@ public:
     virtual float DamageMultiplier() const = 0;
 };
 
+// A machine-gun nest's controller, as the mission stops it at the end and
+// the kit's blasts loosen it.
+class MissionMachineGun {
+public:
+    virtual ~MissionMachineGun() = default;
+    virtual void StopFiring() = 0;
+    virtual void AddForceToGunAfterExplosion() = 0;
+};
+
 class MissionLivingEnemy {
 public:
     virtual ~MissionLivingEnemy() = default;
     virtual bool IsAlive() const = 0;
+    // A vehicle: a big hull, worth shooting at from as far as a gun reaches.
+    virtual bool IsVehicle() const { return false; }
 };
 
 namespace mission_soldiers {
@@ -35,14 +46,24 @@ namespace mission_soldiers {
 // Soldier body parts sit on this physics layer; the kits' weapons route
 // their hits there to the part's ApplyDamage.
 constexpr int kBodyPartLayer = 22;
+// A machine-gun gunner's body parts sit on this one.
+constexpr int kGunnerPartLayer = 13;
+// And vehicles' hulls on this one.
+constexpr int kVehicleHullLayer = 14;
 
-// A hit of the kits' weapons on a soldier's body part: true when the part
+// Every machine-gun nest of the scene stops firing (the mission is over).
+void StopAllMachineGuns();
+// A kit blast reached `object`: a gunner's part loosens its nest.
+void LoosenMachineGunOf(GameObject& object);
+
+// A hit of the kits' weapons on a soldier's or a gunner's body part: true when the part
 // took it (the kit then applies no damage of its own).
 bool DeliverToBodyPart(const KitHit& hit);
 
 // Whether `enemy` is a soldier (has a health that answers), and if so whether it lives.
 bool IsSoldier(GameObject& enemy);
 bool IsLivingSoldier(GameObject& enemy);
+bool IsVehicle(GameObject& enemy);
 
 // The best body part of a soldier to shoot at from `eye`: the one that
 // counts most among those in clear view. False when every part is behind

@@ -4,6 +4,7 @@
 
 #include "mission/InGameController.h"
 #include "mission/KitBridge.h"
+#include "mission/MissionSoldiers.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
@@ -141,10 +142,7 @@ void _LevelManager::DropTacticalAITargets() { kit_bridge::DropAllTacticalTargets
 
 void _LevelManager::SwitchOffKitAICharacters() { kit_bridge::SwitchOffKitAICharacters(); }
 
-void _LevelManager::DisableMachineGunEnemies() {
-    // The machine-gun enemy work disables every machine-gun controller of
-    // the scene here.
-}
+void _LevelManager::DisableMachineGunEnemies() { mission_soldiers::StopAllMachineGuns(); }
 
 // ------------------------------------------------------------------ bomb site
 

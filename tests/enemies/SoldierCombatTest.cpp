@@ -8,6 +8,7 @@
 
 #include "SoldierTestScene.h"
 #include "enemies/Enemy_Animation.h"
+#include "launcher/WS_WeaponLauncher.h"
 #include "enemies/Enemy_Companions.h"
 #include "enemies/Enemy_DamageHandler.h"
 #include "enemies/EnemyRocketLauncher.h"
@@ -194,6 +195,7 @@ TEST(SoldierCover, ARocketSoldierWithoutALauncherStillShoots) {
         ctl.loopType = Loop::AI;
         ctl.isHideAndFireOnly = true;
         ctl.AlertTime = 0.2f;
+        ctl.RocketLauncher = nullptr;
     }, "Enemies/RocketSoldier");
     auto* log = soldier->Add<HubLog>();
     log->Attach(*soldier->Find<Enemy_Master>());
@@ -202,6 +204,22 @@ TEST(SoldierCover, ARocketSoldierWithoutALauncherStillShoots) {
     s.Run(8);
     EXPECT_EQ(log->Count("Idle"), 1);
     EXPECT_GE(log->Count("Fire(true)"), 1) << "the rifle's round goes when there is no launcher";
+}
+
+TEST(SoldierCover, ARocketSoldierFiresRocketsFromItsLauncher) {
+    SoldierScene s;
+    s.StandInPlayer({0, 0, 30});
+    GameObject* soldier = s.Soldier({0, 0, 0}, [&](Enemy_Controller& ctl, Enemy_Health&) {
+        ctl.loopType = Loop::AI;
+        ctl.isHideAndFireOnly = true;
+        ctl.AlertTime = 0.2f;
+    }, "Enemies/RocketSoldier");
+    auto* launcher = soldier->FindInChildren<WS_WeaponLauncher>();
+    ASSERT_NE(launcher, nullptr);
+    s.Run(0.1);
+    soldier->Find<Enemy_Controller>()->GetAlert();
+    s.Run(8);
+    EXPECT_GE(launcher->shotsFired(), 1);
 }
 
 TEST(SoldierSight, AWallHidesThePlayerAndAnOpeningShowsIt) {

@@ -66,7 +66,9 @@ TEST_F(MissionTest, EveryLevelIsAPlaceThatLeavesItsSoldiersRoom) {
             const Vec3 spawn = controller->_levelManager->currentLevel.playerPos->transform().position();
             for (const Ref<GameObject>& group : controller->_levelManager->currentLevel.Enemies)
                 for (Transform* enemy : group->transform().children()) {
-                    const Vec3 at = enemy->position();
+                    Vec3 at = enemy->position();
+                    // A helicopter or a parachutist starts in the air: the ground under it counts.
+                    if (at.y > 3) at.y = 0;
                     EXPECT_EQ(WallsAround(at), std::vector<std::string>{}) << enemy->gameObject().name;
                     NavMeshPath way;
                     ASSERT_TRUE(NavMesh::CalculatePath(spawn, at, way)) << enemy->gameObject().name;

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/render/ParticleEffect.h"
+
+using namespace sortie;
+
+namespace {
+
+ParticleEffect* MakeEffect(Engine& engine) {
+    GameObject* o = engine.New("Effect");
+    auto* effect = o->Add<ParticleEffect>();
+    effect->lifeTime = Vec2(10, 10);
+    effect->speed = Vec2(1, 1);
+    return effect;
+}
+
+void StepFor(Engine& engine, float seconds, float frame = 0.02f) {
+    for (float t = 0; t < seconds - 1e-4f; t += frame) engine.Step(frame);
+}
+
+}  // namespace
+
+TEST(ParticleEffect, RateAndBurstsSendOutTheirCountsAndTheCapHolds) {
+    struct Case {
+        const char* what;
+        float rate;
+        std::vector<ParticleEffect::Burst> bursts;
+        int maxParticles;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"ten a second over one second", 10, {}, 1000, 10},
+        {"two bursts, the late one past the duration is dropped", 0, {{0, 5}, {0.5f, 7}, {3, 9}}, 1000, 12},
+        {"rate and burst together, held to the cap", 100, {{0, 50}}, 60, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        ParticleEffect* effect = MakeEffect(engine);
+        effect->rate = c.rate;
+        effect->bursts = c.bursts;
+        effect->maxParticles = c.maxParticles;
+        effect->duration = 1;
+        StepFor(engine, 2);
+        EXPECT_EQ(effect->particleCount(), c.expected);
+        EXPECT_FALSE(effect->isPlaying());
+    }
+}
+
+TEST(ParticleEffect, ColourAndSizeRunOverLifeAndGravityPullsDown) {
+    Engine engine;
+    ParticleEffect* effect = MakeEffect(engine);
+    effect->rate = 0;
+    effect->lifeTime = Vec2(1, 1);
+    effect->speed = Vec2(0, 0);
+    effect->gravity = 1;
+    effect->startColor = Color(1, 0, 0, 1);
+    effect->endColor = Color(0, 0, 1, 0);
+    effect->startSize = 1;
+    effect->endSize = 3;
+    effect->Emit(1);
+    effect->Simulate(0.5f);
+    ASSERT_EQ(effect->particleCount(), 1u);
+    const ParticleEffect::Particle& p = effect->particles()[0];
+    EXPECT_NEAR(p.color.r, 0.5f, 1e-4f);
+    EXPECT_NEAR(p.color.b, 0.5f, 1e-4f);
+    EXPECT_NEAR(p.color.a, 0.5f, 1e-4f);
+    EXPECT_NEAR(p.size, 2, 1e-4f);
+    EXPECT_NEAR(p.velocity.y, -9.81f * 0.5f, 1e-3f);
+    EXPECT_LT(p.position.y, 0);
+    effect->Simulate(0.6f);
+    EXPECT_EQ(effect->particleCount(), 0u);
+}
+
+TEST(ParticleEffect, WorldParticlesStayBehindAndLocalOnesFollowTheEmitter) {
+    for (auto space : {ParticleEffect::Space::World, ParticleEffect::Space::Local}) {
+        Engine engine;
+        ParticleEffect* effect = MakeEffect(engine);
+        effect->rate = 0;
+        effect->speed = Vec2(0, 0);
+        effect->space = space;
+        effect->transform().SetPosition(Vec3(5, 0, 0));
+        effect->Emit(1);
+        effect->transform().SetPosition(Vec3(-5, 0, 0));
+        effect->Simulate(0.1f);
+        const Vec3 p = effect->particles()[0].position;
+        if (space == ParticleEffect::Space::World)
+            EXPECT_NEAR(p.x, 5, 1e-4f) << "a world particle keeps the place it left from";
+        else
+            EXPECT_NEAR(p.x, 0, 1e-4f) << "a local particle sits at the emitter's centre";
+    }
+}
+
+TEST(ParticleEffect, DirectionsStayInsideTheCone) {
+    Engine engine;
+    ParticleEffect* effect = MakeEffect(engine);
+    effect->rate = 0;
+    effect->spread = 20;
+    effect->maxParticles = 500;
+    effect->transform().SetRotation(math::Euler(Vec3(0, 90, 0)));  // facing +X
+    effect->Emit(500);
+    const float least = std::cos(20 * math::kDeg2Rad) - 1e-4f;
+    for (const auto& p : effect->particles()) EXPECT_GE(glm::dot(glm::normalize(p.velocity), Vec3(1, 0, 0)), least);
+}
+
+TEST(ParticleEffect, AFinishedEffectFreesItsObjectAndALoopingOneGoesOn) {
+    Engine engine;
+    ParticleEffect* once = MakeEffect(engine);
+    once->lifeTime = Vec2(0.2f, 0.2f);
+    once->duration = 0.3f;
+    Ref<GameObject> onceObject(&once->gameObject());
+    ParticleEffect* looping = MakeEffect(engine);
+    looping->lifeTime = Vec2(0.2f, 0.2f);
+    looping->duration = 0.3f;
+    looping->loop = true;
+    Ref<ParticleEffect> loopRef(looping);
+    StepFor(engine, 1);
+    EXPECT_FALSE(onceObject) << "stopped and empty: the object is gone";
+    ASSERT_TRUE(loopRef);
+    EXPECT_TRUE(loopRef->isPlaying());
+    EXPECT_GT(loopRef->particleCount(), 0u);
+    loopRef->Stop();
+    StepFor(engine, 0.5f);
+    EXPECT_FALSE(loopRef) << "a stopped loop frees itself once its particles are gone";
+}
