@@ -56,6 +56,14 @@ struct AgentState {
     // Far from the crowd's focus: cheaper avoidance (NavigationWorld::SetFocus).
     bool far = false, sentFar = false;
 
+    // The path's length beyond its first corner ahead (NavigationWorld::MeasurePath).
+    struct Tail {
+        uint64_t path = ~0ull, mesh = ~0ull;
+        dtPolyRef ref = 0;
+        float corner[3] = {0, 0, 0};
+        float length = 0;
+    } tail;
+
     // remainingDistance() is measured at most once per frame and path.
     mutable uint64_t measuredTick = ~0ull;
     mutable uint64_t measuredPath = ~0ull;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -518,14 +519,45 @@ void NavigationWorld::ResetAgentPath(NavMeshAgent& agent) {
     st.status = NavMeshPathStatus::PathInvalid;
 }
 
+// The taut line past a corner depends only on that corner and the polygons
+// beyond it, so the length from the first corner ahead to the end is kept
+// until the agent passes that corner or the path changes: a frame's
+// measurement walks the corridor only as far as the first corner.
 float NavigationWorld::MeasurePath(NavMeshAgent& agent) {
     nav::AgentState& st = *agent.state_;
     Scratch& sc = *scratch_;
+    const dtPolyRef* path = st.corridor.getPath();
+    const int count = st.corridor.getPathCount();
     int n = 0;
-    query_->findStraightPath(st.corridor.getPos(), st.corridor.getTarget(), st.corridor.getPath(),
-                             st.corridor.getPathCount(), sc.straight, sc.straightFlags, sc.straightRefs, &n,
-                             nav::kMaxPathPolys);
-    return Length(sc.straight, n);
+    query_->findStraightPath(st.corridor.getPos(), st.corridor.getTarget(), path, count, sc.straight, sc.straightFlags,
+                             sc.straightRefs, &n, 2);
+    const float head = Length(sc.straight, n);
+    if (n < 2 || (sc.straightFlags[n - 1] & DT_STRAIGHTPATH_END)) return head;
+    float corner[3];
+    dtVcopy(corner, &sc.straight[(n - 1) * 3]);
+    const dtPolyRef ref = sc.straightRefs[n - 1];
+    nav::AgentState::Tail& tail = st.tail;
+    if (tail.path == st.pathVersion && tail.mesh == meshVersion_ && tail.ref == ref &&
+        std::memcmp(tail.corner, corner, sizeof corner) == 0)
+        return head + tail.length;
+    // The corner lies on the portal into `ref`; the line goes on from the
+    // polygon before it, as the whole-path measurement would.
+    int from = 0;
+    while (from < count && path[from] != ref) ++from;
+    if (from == 0 || from == count) {
+        query_->findStraightPath(st.corridor.getPos(), st.corridor.getTarget(), path, count, sc.straight,
+                                 sc.straightFlags, sc.straightRefs, &n, nav::kMaxPathPolys);
+        return Length(sc.straight, n);
+    }
+    --from;
+    query_->findStraightPath(corner, st.corridor.getTarget(), path + from, count - from, sc.straight, sc.straightFlags,
+                             sc.straightRefs, &n, nav::kMaxPathPolys);
+    tail.length = Length(sc.straight, n);
+    tail.path = st.pathVersion;
+    tail.mesh = meshVersion_;
+    tail.ref = ref;
+    dtVcopy(tail.corner, corner);
+    return head + tail.length;
 }
 
 float NavigationWorld::AgentRemainingDistance(const NavMeshAgent& constAgent) {

@@ -49,6 +49,53 @@ private:
     const PhysicsWorld& world_;
 };
 
+// The broadphase. A body moved by code (an animated bone, above all) moves a
+// little every step, and each time its box leaves the slack the broadphase
+// keeps around it, it is taken out of the tree, put back and tested against
+// everything near it. Such bodies get a wider slack, so a walking soldier's
+// bones go back into the tree every dozen steps instead of every other one.
+// The slack only widens what the tree reports as near: rays, sweeps and
+// contacts are still tested against the exact shapes.
+class Broadphase : public btDbvtBroadphase {
+public:
+    static constexpr btScalar kMovedByCodeSlack = 0.2f;
+
+    void setAabb(btBroadphaseProxy* absproxy, const btVector3& lo, const btVector3& hi, btDispatcher* d) override {
+        auto* proxy = static_cast<btDbvtProxy*>(absproxy);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* ours = object ? static_cast<const PhysicsProxy*>(object->getUserPointer()) : nullptr;
+        if (!ours || ours->motion != Motion::Kinematic || !proxy->leaf ||
+            proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+            btDbvtBroadphase::setAabb(absproxy, lo, hi, d);
+            return;
+        }
+        const btVector3 slack(kMovedByCodeSlack, kMovedByCodeSlack, kMovedByCodeSlack);
+        btDbvtBroadphase::setAabb(absproxy, lo - slack, hi + slack, d);
+    }
+};
+
+// Bullet gives every kinematic body, each step, the velocity that carried
+// it from its last pose to this one. Only a body told where to move
+// (RigidBody::MovePosition) has such a velocity; one put somewhere by code
+// (an animated bone) jumps and has none, so the sync sets that itself and
+// the step works out only the movers' (the list the sync fills).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+                  const std::vector<RigidBody*>& movers)
+        : btDiscreteDynamicsWorld(d, b, s, c), movers_(movers) {}
+    void saveKinematicState(btScalar timeStep) override {
+        for (RigidBody* b : movers_) {
+            btRigidBody* body = PhysicsWorld::BulletBody(*b);
+            if (body && body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING)
+                body->saveKinematicState(timeStep);
+        }
+    }
+
+private:
+    const std::vector<RigidBody*>& movers_;
+};
+
 namespace {
 
 btTransform BodyPose(const RigidBody& b) {
@@ -86,9 +133,10 @@ std::string Describe(const Component& c, const char* fallback) {
 PhysicsWorld::PhysicsWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<FilteringDispatcher>(config_.get(), *this);
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_ = std::make_unique<Broadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(),
+                                             kinematicMovers_);
     filter_ = std::make_unique<PairFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setForceUpdateAllAabbs(false);
@@ -480,6 +528,7 @@ void PhysicsWorld::SyncTransforms() { SyncToBullet(); }
 
 void PhysicsWorld::SyncToBullet() {
     if (rulesChanged_) ReapplyRules();
+    kinematicMovers_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
     // Syncing may move colliders between bodies but never adds or drops one.
     inSyncPass_ = true;
@@ -507,6 +556,8 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
         }
         // A kinematic body keeps its previous pose as the start of the move,
         // so Bullet gives it the velocity that carries it there.
+        else
+            kinematicMovers_.push_back(&b);
     } else if (version != b.syncedVersion_) {
         // Code moved the object: the body jumps there, keeping its velocity.
         btTransform pose = BodyPose(b);
@@ -522,6 +573,22 @@ void PhysicsWorld::SyncBody(RigidBody& b) {
             for (Collider* c : b.solids_) c->syncedVersion_ = ~uint64_t(0);
         }
     }
+    if (b.isKinematic && !b.hasMoveTarget_) StopKinematic(body);
+}
+
+btRigidBody* PhysicsWorld::BulletBody(RigidBody& b) { return b.body_.get(); }
+
+void PhysicsWorld::StopKinematic(btRigidBody& body) {
+    // What Bullet's step would give a kinematic body that was not told to
+    // move: no velocity, and this pose as the start of its next move.
+    const btVector3 zero(0, 0, 0);
+    if (!body.getLinearVelocity().isZero() || !body.getAngularVelocity().isZero()) {
+        body.setLinearVelocity(zero);
+        body.setAngularVelocity(zero);
+        body.setInterpolationLinearVelocity(zero);
+        body.setInterpolationAngularVelocity(zero);
+    }
+    body.setInterpolationWorldTransform(body.getWorldTransform());
 }
 
 bool PhysicsWorld::HomeMayHaveChanged(Collider& c) const {

@@ -58,6 +58,7 @@ class btCollisionObject;
 class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 class btDispatcher;
+class btRigidBody;
 class btOverlapFilterCallback;
 
 namespace sortie {
@@ -158,6 +159,7 @@ private:
     friend class Joint;
     friend class PairFilter;
     friend class FilteringDispatcher;
+    friend class DynamicsWorld;
     friend class MoverSweep;
     friend class MoverOverlap;
     friend struct ColliderQueryFilter;
@@ -188,6 +190,8 @@ private:
     void TakeDownJointsOf(const RigidBody& b);
     void UpdateBodyProxy(RigidBody& b);
     static bool SitsAtBodyOrigin(const Collider& c, const RigidBody& b);
+    static btRigidBody* BulletBody(RigidBody& b);
+    static void StopKinematic(btRigidBody& body);
     bool BodySettingsChanged(const RigidBody& b) const;
     void ApplyBodySettings(RigidBody& b, bool reAdd);
     static btTransform ColliderPose(const Collider& c, bool character);
@@ -289,6 +293,7 @@ private:
 
     std::vector<Collider*> colliders_;  // every enabled collider, placed or not
     std::vector<RigidBody*> bodies_;    // every enabled body
+    std::vector<RigidBody*> kinematicMovers_;  // kinematic bodies moving to a target this step
     std::vector<Joint*> joints_;        // every enabled joint
     int batchDepth_ = 0;                // body rebuilds wait while colliders move in bulk
     float stepLength_ = 0.02f;

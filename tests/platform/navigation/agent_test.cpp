@@ -73,6 +73,10 @@ TEST(NavMeshAgent, WalksAroundAWallMeasuringWhatIsLeftAlongThePath) {
         EXPECT_FALSE(p.x < 6.0f && std::fabs(p.z) < 0.25f + 0.35f) << "walked into the wall at " << p.x;
         const float r = agent->remainingDistance();
         EXPECT_LE(r, last + 0.05f);  // shrinks as it walks
+        // Every frame it is the length of the whole path from where it stands.
+        if (r > agent->stoppingDistance) {
+            EXPECT_NEAR(r, agent->path().Length(), 1e-3f) << "at " << p.x << ", " << p.z;
+        }
         last = r;
         const Vec3 v = agent->velocity();
         if (glm::length(v) > 3.5f && glm::dot(agent->transform().forward(), v / glm::length(v)) > 0.95f)

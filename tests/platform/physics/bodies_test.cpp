@@ -128,6 +128,23 @@ TEST(PhysicsBodies, KinematicBodyTravelsToItsTargetAndShovesWhatIsInTheWay) {
     EXPECT_NEAR(pusher->transform().position().x, 0.5f, 1e-4f);
     EXPECT_GT(crate->position().x, 1.3f);
     EXPECT_NEAR(pusher->velocity().x, 2.5f, 0.1f);  // 5 cm per 20 ms step
+
+    // Told nothing more, it stands still; put somewhere by code (as an
+    // animated bone is), it jumps there with no velocity, and a ray finds it
+    // there and no longer where it stood.
+    s.Steps(1);
+    EXPECT_EQ(pusher->velocity(), Vec3(0));
+    pusher->transform().SetPosition({0.5f, 0.5f, 1.15f});
+    s.Steps(1);
+    EXPECT_EQ(pusher->velocity(), Vec3(0));
+    EXPECT_EQ(pusher->angularVelocity(), Vec3(0));
+    auto hit = Physics::Raycast({0.5f, 3, 1.15f}, {0, -1, 0}, 5);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject->name, "pusher");
+    EXPECT_NEAR(hit->point.y, 1, 1e-3f);
+    auto missed = Physics::Raycast({0.5f, 3, 0.55f}, {0, -1, 0}, 5);  // just past its old side
+    ASSERT_TRUE(missed);
+    EXPECT_NE(missed->gameObject->name, "pusher");
 }
 
 TEST(PhysicsBodies, AddingABodyToAColliderMakesItFallAndRemovingItLeavesItStatic) {
