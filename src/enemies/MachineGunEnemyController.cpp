@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "mission/InGameController.h"
+#include "mission/OffScreenController.h"
 #include "mission/_LevelManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
@@ -261,6 +262,8 @@ void MachineGunEnemyHealth::Die(RigidBody* hitBody) {
         if (bombObject) Spawn(bombObject, transform().position(), math::Identity());
     }
     if (MinimapItem* item = gameObject().Find<MinimapItem>()) item->DestroyItem();
+    // A marked nest loses its arrow as it dies, not when its wreck goes.
+    if (OffScreenObject* marker = gameObject().Find<OffScreenObject>()) marker->RemoveObjectFromScreenAfterDead();
     onDie.Invoke();
     if (bodies_.size() <= 1)
         ReplacementDeath();

@@ -5,6 +5,7 @@
 #include "SoldierTestScene.h"
 #include "enemies/MachineGunEnemyController.h"
 #include "mission/MissionSoldiers.h"
+#include "mission/OffScreenController.h"
 #include "platform/kits/pool/ObjectPool.h"
 #include "platform/kits/tactical/TacticalBullet.h"
 #include "platform/render/ParticleEffect.h"
@@ -141,4 +142,15 @@ TEST(MachineGunNest, APartWithoutItsHealthSaysSoAndTheMissionsEndStopsEveryNest)
     Renderer* flash = s.nest->FindInChildrenWhere<Renderer>([](const Renderer& r) { return r.gameObject().name == "Muzzle"; }, true);
     ASSERT_NE(flash, nullptr);
     EXPECT_FALSE(flash->enabled()) << "its flash goes out";
+}
+
+TEST(MachineGunNest, AMarkedNestLosesItsArrowAsItDies) {
+    NestScene s;
+    s.engine.New("Markers")->Add<OffScreenController>();
+    auto* marker = s.health->gameObject().Add<OffScreenObject>();  // beside its minimap icon
+    s.StandInPlayer({0, 0, 20});
+    s.Run(0.1);
+    MachineGunEnemyLocationDamage* body = s.PartNamed("Body");
+    for (int i = 0; i < 3; ++i) body->ApplyDamage(60, Vec3(0, 0, 1), Vec3(0, 1, -10), nullptr, false, false);
+    EXPECT_TRUE(marker->isRemoved) << "the wreck stays, the arrow goes";
 }
