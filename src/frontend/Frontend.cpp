@@ -16,6 +16,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/GraphicsQuality.h"
 
 namespace sortie::frontend {
 
@@ -36,6 +37,8 @@ std::unique_ptr<Frontend> Frontend::Open(Engine& engine, const Options& options,
     f->window_ = Window::Open(w, error);
     if (!f->window_) return nullptr;
     f->scene_ = std::make_unique<SceneRenderer>(options.quality);
+    // The settings menu shows and changes this; the window follows it (FollowQualitySetting).
+    GraphicsQualitySetting::Set(static_cast<GraphicsQuality>(options.quality));
     f->scene_->MeasurePasses(options.printFrameRate);
     if (!f->scene_->error().empty()) {
         error = f->scene_->error();
@@ -116,6 +119,17 @@ bool Frontend::ReadEvents() {
     return !closed_;
 }
 
+// A quality chosen in the settings menu takes effect on the next picture;
+// shaders that fail to build keep the old quality (and say why in the log).
+void Frontend::FollowQualitySetting() {
+    const auto wanted = static_cast<RenderQuality>(GraphicsQualitySetting::Current());
+    if (wanted == scene_->quality()) return;
+    if (!scene_->SetQuality(wanted)) {
+        LogWarning("the " + std::string(QualityName(wanted)) + " quality cannot be drawn: " + scene_->error());
+        GraphicsQualitySetting::Set(static_cast<GraphicsQuality>(scene_->quality()));
+    }
+}
+
 bool Frontend::RunFrame(double dt) {
     if (!ReadEvents()) return false;
     const int width = window_->pixelWidth(), height = window_->pixelHeight();
@@ -133,6 +147,7 @@ bool Frontend::RunFrame(double dt) {
     const double start = Now();
     engine_.Step(dt);
     const double stepped = Now();
+    FollowQualitySetting();
     Draw(dt);
     // Measuring: wait for the picture to be finished, so the drawing time is
     // the renderer's work and not hidden in the swap.

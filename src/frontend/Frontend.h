@@ -95,6 +95,7 @@ private:
     void Draw(double dt);
     void ReportFrameRate(double now);
     void ShowCaptureInTitle();
+    void FollowQualitySetting();
 
     Engine& engine_;
     Options options_;
