@@ -39,6 +39,7 @@ std::unique_ptr<Frontend> Frontend::Open(Engine& engine, const Options& options,
     f->scene_ = std::make_unique<SceneRenderer>(options.quality);
     // The settings menu shows and changes this; the window follows it (FollowQualitySetting).
     GraphicsQualitySetting::Set(static_cast<GraphicsQuality>(options.quality));
+    f->followedQuality_ = options.quality;
     f->scene_->MeasurePasses(options.printFrameRate);
     if (!f->scene_->error().empty()) {
         error = f->scene_->error();
@@ -119,15 +120,16 @@ bool Frontend::ReadEvents() {
     return !closed_;
 }
 
-// A quality chosen in the settings menu takes effect on the next picture;
-// shaders that fail to build keep the old quality (and say why in the log).
+// A quality chosen in the settings menu takes effect on the next picture
+// (a change of the choice, so a quality the program sets on the renderer
+// itself stays); shaders that fail to build keep the old quality and say why.
 void Frontend::FollowQualitySetting() {
     const auto wanted = static_cast<RenderQuality>(GraphicsQualitySetting::Current());
+    if (wanted == followedQuality_) return;
+    followedQuality_ = wanted;
     if (wanted == scene_->quality()) return;
-    if (!scene_->SetQuality(wanted)) {
+    if (!scene_->SetQuality(wanted))
         LogWarning("the " + std::string(QualityName(wanted)) + " quality cannot be drawn: " + scene_->error());
-        GraphicsQualitySetting::Set(static_cast<GraphicsQuality>(scene_->quality()));
-    }
 }
 
 bool Frontend::RunFrame(double dt) {
