@@ -483,9 +483,9 @@ def cash_store_screen():
 
 def settings_overlay():
     Q = "graphicsQuality"
-    quality = [button(f"Quality{name}", (x, -75), (132, 60), name.upper(), [act(Q, "GraphicsQualityChoice", "Choose", i)],
+    quality = [button(f"Quality{name}", (x, -75), (126, 60), name.upper(), [act(Q, "GraphicsQualityChoice", "Choose", i)],
                       GREY, 22, id=f"quality{name}")
-               for i, (name, x) in enumerate([("Low", 20), ("Medium", 162), ("High", 304)])]
+               for i, (name, x) in enumerate([("Low", -20), ("Medium", 116), ("High", 252)])]
     return overlay("SettingsPanel", "settings", [panel("Panel", (0, 0), (660, 560), children=[
         label("SETTINGS", (0, 225), (560, 60), 42, GOLD),
         label("MUSIC", (-140, 130), (240, 60), 30, WHITE, "MiddleLeft"),
@@ -495,7 +495,7 @@ def settings_overlay():
         node("Graphics", [rect((0, 0), (660, 560)), {"type": "GraphicsQualityChoice", "low": "qualityLow",
                                                       "medium": "qualityMedium", "high": "qualityHigh",
                                                       "chosenColor": GREEN, "otherColor": GREY}],
-             [label("GRAPHICS", (-180, -75), (200, 60), 30, WHITE, "MiddleLeft")] + quality, id=Q),
+             [label("GRAPHICS", (-200, -75), (200, 60), 30, WHITE, "MiddleLeft")] + quality, id=Q),
         button("PrivacyPolicy", (-145, -205), (260, 64), "PRIVACY", [act(M, MUI, "PrivacyPolicyURL")], BLUE, 24),
         button("CloseSettings", (145, -205), (260, 64), "CLOSE", [open_menu("ExitSettings")], GREEN, 24, "menu/Close"),
     ], ) | {"components": [rect((0, 0), (660, 560)), image(PANEL, "ui/hud/Panel", sliced=True), grow_in(0.3)]}])
