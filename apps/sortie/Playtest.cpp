@@ -49,9 +49,9 @@ const char* kPlaytestUsage =
     "  --json FILE         where the results go as JSON (default playtest.json)\n"
     "  --content DIR       content folder\n"
     "\n"
-    "Exit status: 0 when every run completed its level (the tutorial level counts as played\n"
-    "while the scene has no tutorial to follow), 1 when any run failed, ran out of time, got\n"
-    "stuck or crashed, 2 on a usage or content error.\n";
+    "Exit status: 0 when every run completed its level (the tutorial level too: the automatic\n"
+    "player follows its steps), 1 when any run failed, ran out of time, got stuck, crashed or\n"
+    "found no tutorial to follow, 2 on a usage or content error.\n";
 
 struct PlaytestOptions {
     int seeds = 1;
@@ -310,7 +310,7 @@ void RunAll(std::vector<Run>& runs, const PlaytestOptions& o) {
 
 // ------------------------------------------------------------------ reporting
 
-bool Passed(const PlaytestResult& r) { return r.outcome == "completed" || r.outcome == "no tutorial"; }
+bool Passed(const PlaytestResult& r) { return r.outcome == "completed"; }
 
 std::string Fixed(double v, int decimals) {
     char buffer[64];

@@ -146,8 +146,8 @@ private:
         float best = std::numeric_limits<float>::max();
         if (!player) return best;
         const Vec3 here = player->transform().position();
-        for (GameObject* enemy : MissionAutoPlayer::LivingEnemies())
-            best = std::min(best, glm::distance(here, enemy->transform().position()));
+        for (GameObject* place : MissionAutoPlayer::PlacesToReach())
+            best = std::min(best, glm::distance(here, place->transform().position()));
         return best;
     }
 

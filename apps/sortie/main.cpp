@@ -80,6 +80,8 @@ const char* kUsage =
     "                    once a second, and the time of each drawing pass\n"
     "  --quality Q       low, medium or high: shadows, texture filtering, highlights\n"
     "                    (default: the choice in the settings menu, else high)\n"
+    "  --touch           play like a phone: the on-screen sticks and buttons show and\n"
+    "                    the mouse's left button is a finger on them\n"
     "  --controls FILE   the controls file (default: $XDG_CONFIG_HOME/sortie/controls.json)\n"
     "  --mute            no sound\n";
 
@@ -104,6 +106,7 @@ struct Options {
     bool vsync = true;
     std::string screenshot;
     bool fps = false;
+    bool touch = false;
     frontend::RenderQuality quality = frontend::RenderQuality::High;
     bool qualityGiven = false;  // otherwise the settings menu's stored choice
     std::string controls;
@@ -209,6 +212,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.screenshot = v;
         } else if (a == "--fps") {
             o.fps = true;
+        } else if (a == "--touch") {
+            o.touch = true;
         } else if (a == "--quality") {
             const char* v = value("low, medium or high");
             if (!v) return false;
@@ -337,13 +342,16 @@ std::unique_ptr<frontend::Frontend> OpenWindow(Engine& engine, const Options& o,
     w.quality = o.quality;
     w.controlsPath = o.controls;
     w.audio = !o.mute;
+    w.touchLayout = o.touch;
     if (recorder) {
         recorder->Attach();
         w.beforeStep = [recorder](double dt, bool captured) { recorder->BeforeStep(dt, captured); };
         w.useDefaultControls = true;  // the controls a replay knows
     }
     std::string error;
-    frontend::SetMouseCaptureRule(GameWantsMouseLook);
+    // Played like a phone, the mouse is a finger and never looks by itself.
+    if (o.touch) frontend::SetMouseCaptureRule([] { return false; });
+    else frontend::SetMouseCaptureRule(GameWantsMouseLook);
     std::unique_ptr<frontend::Frontend> window = frontend::Frontend::Open(engine, w, error);
     if (!window) std::fprintf(stderr, "sortie: no window (%s); playing headless\n", error.c_str());
     return window;

@@ -16,6 +16,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/input/TouchControls.h"
 #include "platform/render/GraphicsQuality.h"
 
 namespace sortie::frontend {
@@ -64,6 +65,8 @@ std::unique_ptr<Frontend> Frontend::Open(Engine& engine, const Options& options,
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
     f->input_ = std::make_unique<InputMapping>(f->controls_.settings);
+    f->input_->mouseIsFinger = options.touchLayout;
+    if (options.touchLayout) engine.Service<TouchControls>().ShowLayout(true);
     f->input_->ApplyBindings(engine);
     f->input_->OpenConnectedPads();
 

@@ -55,6 +55,8 @@ public:
         // captured, just before the engine runs the frame, the frame's input
         // all fed (a recording).
         std::function<void(double dt, bool mouseCaptured)> beforeStep;
+        // Play like a phone: the phone's controls show and the mouse is a finger.
+        bool touchLayout = false;
     };
 
     // Opens the window on the running session, or returns null with `error`

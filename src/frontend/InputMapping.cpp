@@ -168,6 +168,12 @@ InputMapping::Command InputMapping::Handle(const SDL_Event& e, Engine& engine, c
         case SDL_KEYUP: Key(e.key, engine, command); break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches come as fingers
+            if (mouseIsFinger) {
+                const Vec2 at = space.FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                src.SetMousePosition(at);
+                if (fingerDown_) src.TouchMoved(kMouseFinger, at);
+                break;
+            }
             if (captured_) {
                 const Vec2 scale = space.FromWindow(1, 0) - space.FromWindow(0, 0);
                 src.MoveMouse({static_cast<float>(e.motion.xrel) * scale.x, -static_cast<float>(e.motion.yrel) * scale.x});
@@ -217,6 +223,12 @@ void InputMapping::MouseButton(const SDL_MouseButtonEvent& e, Engine& engine, co
     const bool down = e.type == SDL_MOUSEBUTTONDOWN;
     InputSource& src = SourceOf(engine);
     const Vec2 at = space.FromWindow(static_cast<float>(e.x), static_cast<float>(e.y));
+    if (mouseIsFinger && index == 0) {
+        if (down && !fingerDown_) src.TouchBegan(kMouseFinger, at);
+        else if (!down && fingerDown_) src.TouchEnded(kMouseFinger, at);
+        fingerDown_ = down;
+        return;
+    }
     if (!captured_) src.SetMousePosition(at);
     src.SetMouseButton(index, down);
     if (index != 0) return;

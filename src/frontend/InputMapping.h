@@ -63,6 +63,11 @@ public:
     InputMapping& operator=(const InputMapping&) = delete;
 
     const ControlSettings& settings() const { return settings_; }
+    // The mouse's left button is a finger (a desktop playing like a phone,
+    // `--touch`): it drives the on-screen sticks, pad and buttons, and the
+    // mouse is never captured for looking.
+    bool mouseIsFinger = false;
+    static constexpr int kMouseFinger = 90;
     // Puts the controls into the session's binding table (once per session).
     void ApplyBindings(Engine& engine);
 
@@ -106,6 +111,7 @@ private:
     bool lookBound_ = true;  // the look axes are bound (the table starts with them)
     bool fireByTrigger_ = false, zoomByTrigger_ = false;
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> touches_;
+    bool fingerDown_ = false;  // the mouse's finger, with mouseIsFinger
     std::map<SDL_JoystickID, _SDL_GameController*> pads_;
 };
 

@@ -233,6 +233,80 @@ void PanelIcon(Canvas& c) {
     c.Paint(Box(3, 3, 61, 61, 13), kWhite);
 }
 
+
+// The phone's controls: white on a transparent ground, on 128 x 128.
+void ZoomIcon(Canvas& c) {
+    c.Paint(Ring(54, 54, 28, 38), kWhite);
+    c.Paint(Capsule(82, 82, 110, 110, 9), kWhite);
+    c.Paint(Box(50, 36, 58, 72, 3), kWhite);
+    c.Paint(Box(36, 50, 72, 58, 3), kWhite);
+}
+void ReloadIcon(Canvas& c) {
+    const auto arc = [](float x, float y) {
+        const float d = std::hypot(x - 64, y - 64);
+        return d >= 30 && d <= 42 && !(x > 64 && y < 60 && y > 30);
+    };
+    c.Paint(arc, kWhite);
+    c.Paint(Polygon({{86, 12}, {114, 44}, {74, 52}}), kWhite);
+}
+void JumpIcon(Canvas& c) {
+    c.Paint(Polygon({{64, 12}, {104, 58}, {78, 58}, {78, 90}, {50, 90}, {50, 58}, {24, 58}}), kWhite);
+    c.Paint(Box(22, 102, 106, 114, 4), kWhite);
+}
+void CrouchIcon(Canvas& c) {
+    c.Paint(Polygon({{64, 92}, {104, 46}, {78, 46}, {78, 14}, {50, 14}, {50, 46}, {24, 46}}), kWhite);
+    c.Paint(Box(22, 102, 106, 114, 4), kWhite);
+}
+void UseIcon(Canvas& c) {
+    c.Paint(Ring(64, 64, 44, 54), kWhite);
+    c.Paint(Box(58, 30, 70, 76, 4), kWhite);
+    c.Paint(Circle(64, 92, 8), kWhite);
+}
+void NextWeaponIcon(Canvas& c) {
+    c.Paint(Polygon({{20, 40}, {80, 40}, {80, 20}, {112, 52}, {80, 84}, {80, 64}, {20, 64}}), kWhite);
+    c.Paint(Box(20, 90, 108, 100, 4), Color(1, 1, 1, 0.6f));
+}
+void MoveIcon(Canvas& c) {  // four ways out of the middle
+    c.Paint(Polygon({{64, 6}, {84, 30}, {44, 30}}), kWhite);
+    c.Paint(Polygon({{64, 122}, {84, 98}, {44, 98}}), kWhite);
+    c.Paint(Polygon({{6, 64}, {30, 44}, {30, 84}}), kWhite);
+    c.Paint(Polygon({{122, 64}, {98, 44}, {98, 84}}), kWhite);
+}
+void LookIcon(Canvas& c) {  // an eye
+    const auto eye = [](float x, float y) {
+        const float dx = (x - 64) / 56, dy = (y - 64) / 30;
+        return dx * dx + dy * dy <= 1;
+    };
+    c.Paint(eye, kWhite);
+    c.Paint(Circle(64, 64, 20), Color(0.2f, 0.2f, 0.2f, 1));
+    c.Paint(Circle(64, 64, 9), kWhite);
+}
+// Pointers: the tutorial's arrow and the off-screen markers' arrows, pointing right.
+void PointerIcon(Canvas& c) {
+    c.Paint(Polygon({{8, 44}, {72, 44}, {72, 16}, {122, 64}, {72, 112}, {72, 84}, {8, 84}}), kWhite);
+}
+void MarkerArrowIcon(Canvas& c) {
+    c.Paint(Polygon({{16, 20}, {120, 64}, {16, 108}, {40, 64}}), kWhite);
+}
+void HostageIcon(Canvas& c) {  // a figure with raised hands
+    c.Paint(Circle(64, 30, 16), kWhite);
+    c.Paint(Box(46, 50, 82, 96, 10), kWhite);
+    c.Paint(Capsule(46, 56, 26, 18, 7), kWhite);
+    c.Paint(Capsule(82, 56, 102, 18, 7), kWhite);
+    c.Paint(Capsule(54, 94, 50, 122, 8), kWhite);
+    c.Paint(Capsule(74, 94, 78, 122, 8), kWhite);
+}
+void TargetIcon(Canvas& c) {
+    c.Paint(Ring(64, 64, 46, 56), kWhite);
+    c.Paint(Ring(64, 64, 20, 30), kWhite);
+    c.Paint(Circle(64, 64, 8), kWhite);
+}
+void BombIcon(Canvas& c) {
+    c.Paint(Circle(58, 74, 40), kWhite);
+    c.Paint(Box(74, 26, 96, 44, 3), kWhite);
+    c.Paint(Capsule(92, 30, 112, 12, 4), kWhite);
+}
+
 const std::vector<Picture>& Pictures() {
     static const std::vector<Picture> all = {
         {"weapons/Knife", 256, 96, Knife},         {"weapons/PistolM1911", 256, 96, Pistol},
@@ -244,6 +318,13 @@ const std::vector<Picture>& Pictures() {
         {"hud/Star", 128, 128, StarIcon},          {"hud/StarSlot", 128, 128, StarSlotIcon},
         {"hud/Round", 128, 128, RoundIcon},        {"hud/Disc", 128, 128, DiscIcon},
         {"hud/Panel", 64, 64, PanelIcon, 20},
+        {"touch/Zoom", 128, 128, ZoomIcon},        {"touch/Reload", 128, 128, ReloadIcon},
+        {"touch/Jump", 128, 128, JumpIcon},        {"touch/Crouch", 128, 128, CrouchIcon},
+        {"touch/Use", 128, 128, UseIcon},          {"touch/NextWeapon", 128, 128, NextWeaponIcon},
+        {"touch/Move", 128, 128, MoveIcon},        {"touch/Look", 128, 128, LookIcon},
+        {"touch/Pointer", 128, 128, PointerIcon},  {"markers/Arrow", 128, 128, MarkerArrowIcon},
+        {"markers/Hostage", 128, 128, HostageIcon}, {"markers/Target", 128, 128, TargetIcon},
+        {"markers/Bomb", 128, 128, BombIcon},
     };
     return all;
 }

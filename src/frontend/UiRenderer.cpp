@@ -442,7 +442,7 @@ void UiRenderer::DrawTouchControls(Engine& engine) {
     TouchControls* touch = engine.FindService<TouchControls>();
     if (!touch) return;
     for (const TouchControl& c : touch->controls()) {
-        if (!c.visible || !c.enabled || c.kind != TouchControl::Kind::Stick) continue;
+        if (!c.visible || !c.enabled || c.drawnByUI || c.kind != TouchControl::Kind::Stick) continue;
         const float alpha = c.held() ? 0.45f : 0.25f;
         Disc(c.centre, c.radius, WithAlpha(Color::White(), alpha), false);
         Disc(c.centre + c.value * c.radius, c.radius * 0.35f, WithAlpha(Color::White(), alpha), true);
@@ -497,11 +497,15 @@ void UiRenderer::DrawIndicators(Engine& engine) {
             } else {
                 continue;
             }
+            const char* font = ind->labelFont.empty() ? kBoldFont : ind->labelFont.c_str();
             if (kind->showDistance) {
                 const std::string text = std::to_string(static_cast<int>(std::lround(m.distance))) + " m";
                 Label(text, UIRect(labelAt.x - 60, labelAt.y - 12 * unit_, 120, 24 * unit_), 18 * unit_,
-                      TextAnchor::MiddleCenter, kind->onScreenColor, kBoldFont, false);
+                      TextAnchor::MiddleCenter, kind->onScreenColor, font, false);
             }
+            if (!kind->label.empty())
+                Label(kind->label, UIRect(labelAt.x - 80, labelAt.y - 34 * unit_, 160, 22 * unit_), 15 * unit_,
+                      TextAnchor::MiddleCenter, kind->onScreenColor, font, false);
         }
     }
 }

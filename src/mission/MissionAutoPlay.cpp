@@ -9,6 +9,9 @@
 #include "menus/WeaponsStoreController.h"
 #include "mission/BaseUI.h"
 #include "mission/InGameController.h"
+#include "mission/BombHandler.h"
+#include "mission/HostageController.h"
+#include "mission/InGameTutorial.h"
 #include "mission/InGameUIController.h"
 #include "mission/KitBridge.h"
 #include "mission/MissionSoldiers.h"
@@ -28,6 +31,8 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/input/TouchControls.h"
+#include "platform/ui/OnScreenStick.h"
 #include "platform/ui/Text.h"
 
 namespace sortie {
@@ -372,6 +377,7 @@ MissionRunResult PlayMissionAutomatically(Engine& engine, const MissionRunSettin
 namespace {
 
 bool IsLivingEnemy(GameObject& enemy) {
+    if (const HostageController* h = enemy.Find<HostageController>()) return h->isToKill && h->Waiting();
     if (mission_soldiers::IsSoldier(enemy)) return mission_soldiers::IsLivingSoldier(enemy);
     return kit_bridge::IsLivingKitCharacter(enemy);
 }
@@ -397,11 +403,141 @@ float WrapDegrees(float a) {
 
 void MissionAutoPlayer::OnFirstFrame() { HandOverTheControls(); }
 
-// Nobody else writes the kit's input while the automatic player holds it.
+// A player with the game's InputControl is played through the phone's
+// on-screen controls; a bare kit player gets its input written directly, and
+// nobody else writes it meanwhile.
 void MissionAutoPlayer::HandOverTheControls() {
+    touch_ = AutoPlayTouch::Drives(gameObject());
+    if (touch_) {
+        thumbs_.Begin(gameObject());
+        return;
+    }
     std::vector<KitInputFromDevices*> devices;
     gameObject().FindAllInChildren<KitInputFromDevices>(devices, /*includeInactive=*/true);
     for (KitInputFromDevices* d : devices) d->SetEnabled(false);
+}
+
+std::vector<GameObject*> MissionAutoPlayer::PlacesToReach() {
+    std::vector<GameObject*> places = LivingEnemies();
+    for (HostageController* h : Engine::Current().FindAllInScene<HostageController>())
+        if (h->isHostage && h->Waiting()) places.push_back(&h->gameObject());
+    if (GameObject* bomb = NextBombTask()) places.push_back(bomb);
+    return places;
+}
+
+GameObject* MissionAutoPlayer::NextBombTask() {
+    InGameController* controller = InGameController::Instance();
+    const Vec3 here = controller && controller->Player ? controller->Player->transform().position() : Vec3(0);
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (BombHandler* b : Engine::Current().FindAllInScene<BombHandler>()) {
+        if (!b->enabled() || !(b->isCollectable || b->isToActivateBomb)) continue;
+        const float d = glm::distance(here, b->transform().position());
+        if (d < best) {
+            best = d;
+            nearest = &b->gameObject();
+        }
+    }
+    return nearest;
+}
+
+bool MissionAutoPlayer::LookAt(KitPlayer& player, Vec3 point) {
+    KitMouseLook* look = player.look.get();
+    Camera* camera = player.camera.get();
+    if (!look || !camera) return false;
+    const Vec3 toTarget = point - camera->transform().position();
+    const float flat = std::sqrt(toTarget.x * toTarget.x + toTarget.z * toTarget.z);
+    const float yawError = WrapDegrees(YawBetween(transform().forward(), toTarget));
+    const float pitchError = look->pitch() - (-math::kRad2Deg * std::atan2(toTarget.y, flat));
+    const float unit = look->sensitivity * look->degreesPerUnit;
+    const float most = turnDegreesPerSecond * Time::deltaTime();
+    want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0,
+                  unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0};
+    return std::abs(yawError) < 3 && std::abs(pitchError) < 3;
+}
+
+// Walks up to the bomb or the site, looks at it, and uses the button the
+// HUD offers: a tap on the grab button, the planting button held until the
+// charge is placed.
+void MissionAutoPlayer::WorkOnBomb(KitPlayer& player, GameObject& bomb) {
+    BombHandler* handler = bomb.Find<BombHandler>();
+    const Collider* c = bomb.FindInChildrenWhere<Collider>([](const Collider& c) { return !c.isTrigger && c.isInWorld(); });
+    const Vec3 aim = c ? c->bounds().center() : bomb.transform().position();
+    Vec3 flat = aim - transform().position();
+    flat.y = 0;
+    const float reach = handler && handler->isCollectable ? 1.4f : 2.0f;
+    const float extent = c ? std::max(c->bounds().extents().x, c->bounds().extents().z) : 0.0f;
+    const bool onIt = LookAt(player, aim);
+    if (glm::length(flat) > reach + extent) {
+        want_.move = {std::abs(want_.look.x) < 1 ? SideStepAroundObstacles() : 0.0f, std::abs(want_.look.x) < 1 ? 1.0f : 0.0f};
+        return;
+    }
+    InGameController* controller = InGameController::Instance();
+    auto* hud = controller ? dynamic_cast<InGameUIController*>(controller->ref_InGameUIController.get()) : nullptr;
+    if (!hud || !handler || !onIt) return;
+    if (handler->isCollectable) {
+        if (hud->GrabButton && hud->GrabButton->activeInHierarchy()) thumbs_.Tap(hud->GrabButton.get());
+        return;
+    }
+    GameObject* plant = hud->bombPlantingObj.empty() ? nullptr : hud->bombPlantingObj[0].get();
+    if (plant && plant->activeInHierarchy()) {
+        thumbs_.Hold(plant, true);
+        want_.plant = true;
+    }
+}
+
+void MissionAutoPlayer::ReleasePlantingButton() {
+    InGameController* controller = InGameController::Instance();
+    auto* hud = controller ? dynamic_cast<InGameUIController*>(controller->ref_InGameUIController.get()) : nullptr;
+    if (hud && !hud->bombPlantingObj.empty()) thumbs_.Hold(hud->bombPlantingObj[0].get(), false);
+}
+
+// The control a tutorial step waits for: a stick pushed, the pad dragged, a button tapped.
+void MissionAutoPlayer::UseTutorialControl(GameObject& control) {
+    if (OnScreenStick* stick = control.Find<OnScreenStick>(); stick && usesSeen_ == -1 && stick->Control() &&
+                                                              stick->Control()->held())
+        usesSeen_ = stick->timesUsed();
+    if (!touch_) return;
+    if (OnScreenStick* stick = control.Find<OnScreenStick>()) {
+        // A thumb resting on it since earlier lifts first: the step waits for it to be taken.
+        if (TouchControl* c = stick->Control(); c && c->held() && stick->timesUsed() == usesSeen_) {
+            thumbs_.Lift(stick->ControlName());
+            return;
+        }
+        usesSeen_ = -1;
+        if (stick->kind == OnScreenStickKind::Stick) want_.move = {0, 0.6f};
+        else want_.look = {0.5f, 0};
+        return;
+    }
+    thumbs_.Tap(&control);
+}
+
+bool MissionAutoPlayer::GetClear(KitPlayer& player) {
+    for (BombHandler* b : Engine::Current().FindAllInScene<BombHandler>()) {
+        if (!b->countDownStarted || !b->isBombShouldExplode) continue;
+        Vec3 away = transform().position() - b->transform().position();
+        away.y = 0;
+        if (glm::length(away) > 25) return true;  // far enough: wait here
+        LookAt(player, transform().position() + away + Vec3(0, 1.6f, 0));
+        want_.move = {0, std::abs(want_.look.x) < 1 ? 1.0f : 0.0f};
+        return true;
+    }
+    return false;
+}
+
+GameObject* MissionAutoPlayer::NearestWaitingHostage() const {
+    const Vec3 here = transform().position();
+    GameObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (HostageController* h : Engine::Current().FindAllInScene<HostageController>()) {
+        if (!h->isHostage || !h->Waiting()) continue;
+        const float d = glm::distance(here, h->transform().position());
+        if (d < best) {
+            best = d;
+            nearest = &h->gameObject();
+        }
+    }
+    return nearest;
 }
 
 std::vector<GameObject*> MissionAutoPlayer::LivingEnemies() {
@@ -439,15 +575,41 @@ GameObject* MissionAutoPlayer::NearestLivingEnemy() const {
     return nearest;
 }
 
+// A bare kit player's input is written before the kit reads it this frame.
 void MissionAutoPlayer::OnFrame() {
+    if (!touch_) Play();
+}
+
+// Through the on-screen controls the thumbs move after the frame, when this
+// frame's turn has been applied: what they set is read and applied once,
+// next frame, so the aim never counts a turn twice.
+void MissionAutoPlayer::OnAfterFrame() {
+    if (touch_) Play();
+}
+
+void MissionAutoPlayer::Play() {
     InGameController* controller = InGameController::Instance();
     if (controller && (controller->isMissionComplete || controller->isGameOver)) return;
     GameObject* enemy = NearestLivingEnemy();
     target_ = enemy;
     KitPlayer* player = gameObject().Find<KitPlayer>();
-    if (player && player->dead()) return;
+    if (player && player->dead()) {
+        if (touch_) thumbs_.LetGoOfEverything();
+        return;
+    }
+    want_ = Wanted{};
     if (!enemy) {
-        if (player && player->input) player->input->firePress = false;
+        // Nobody left to fight: the tutorial's steps are followed, the
+        // hostages still waiting are rescued by standing against them, then
+        // the bombs are seen to.
+        if (player) {
+            InGameTutorial* tutorial = InGameTutorial::Instance();
+            if (GameObject* control = tutorial ? tutorial->CurrentControl() : nullptr) UseTutorialControl(*control);
+            else if (GameObject* hostage = NearestWaitingHostage()) WalkInto(*player, *hostage);
+            else if (GetClear(*player)) {}
+            else if (GameObject* bomb = NextBombTask()) WorkOnBomb(*player, *bomb);
+            Apply(*player);
+        }
         return;
     }
     if (player) {
@@ -455,9 +617,58 @@ void MissionAutoPlayer::OnFrame() {
             FetchRounds(*player, *rounds);
         else
             AimAndFire(*player, *enemy);
+        Apply(*player);
     }
     else
         ShootDirectly(*enemy);
+}
+
+// Turns to the hostage and walks against it until it is rescued.
+void MissionAutoPlayer::WalkInto(KitPlayer& player, GameObject& hostage) {
+    KitMouseLook* look = player.look.get();
+    if (!look) return;
+    const float yawError = WrapDegrees(YawBetween(transform().forward(), hostage.transform().position() - transform().position()));
+    const float unit = look->sensitivity * look->degreesPerUnit;
+    const float most = turnDegreesPerSecond * Time::deltaTime();
+    want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0, 0};
+    want_.move = {std::abs(yawError) < 30 ? SideStepAroundObstacles() : 0.0f, std::abs(yawError) < 30 ? 1.0f : 0.0f};
+}
+
+// The frame's wishes go to the controls: through the on-screen controls
+// for a player with InputControl, straight into the kit's input otherwise.
+void MissionAutoPlayer::Apply(KitPlayer& player) {
+    if (touch_) {
+        if (!want_.plant) ReleasePlantingButton();
+        thumbs_.Move(want_.move);
+        thumbs_.Look(want_.look);
+        PullTrigger(player, want_.fire);
+        if (want_.selectNext) thumbs_.TapNamed("Select Next Weapon");
+        return;
+    }
+    KitInput* input = player.input.get();
+    if (!input) return;
+    input->moveX = want_.move.x;
+    input->moveY = want_.move.y;
+    input->sprintHold = want_.move.y > 0;
+    input->lookX = want_.look.x;
+    input->lookY = want_.look.y;
+    input->firePress = want_.fire;
+    input->selectNextPress = want_.selectNext;
+}
+
+// An automatic gun fires while the button is held; a single-shot one fires
+// once a press, so its button is pressed and let go on alternate frames.
+void MissionAutoPlayer::PullTrigger(KitPlayer& player, bool fire) {
+    InGameController* controller = InGameController::Instance();
+    GameObject* button = controller ? controller->FireButton.get() : nullptr;
+    if (!fire) {
+        thumbs_.Hold(button, false);
+        return;
+    }
+    KitWeaponSwitcher* switcher = player.weapons.get();
+    auto* firearm = switcher ? dynamic_cast<KitFirearm*>(switcher->CurrentKitWeapon()) : nullptr;
+    const bool automatic = firearm && firearm->fireMode == KitFireMode::Auto;
+    thumbs_.Hold(button, automatic || !thumbs_.Holding(button));
 }
 
 // The middle of what can be hit of the enemy: its first solid collider.
@@ -532,16 +743,15 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     // Turn through the kit's own look input, no faster than a thumb would.
     const float unit = look->sensitivity * look->degreesPerUnit;
     const float most = turnDegreesPerSecond * Time::deltaTime();
-    input->lookX = unit > 0 ? math::Clamp(turn, -most, most) / unit : 0;
-    input->lookY = unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0;
+    want_.look = {unit > 0 ? math::Clamp(turn, -most, most) / unit : 0,
+                  unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0};
 
-    input->moveY = walk && std::abs(walkError) < 30 ? 1.0f : 0.0f;
-    input->moveX = input->moveY > 0 ? SideStepAroundObstacles() : 0.0f;
-    input->sprintHold = input->moveY > 0;
+    want_.move.y = walk && std::abs(walkError) < 30 ? 1.0f : 0.0f;
+    want_.move.x = want_.move.y > 0 ? SideStepAroundObstacles() : 0.0f;
 
     const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;
-    input->firePress = onTarget && clear && steady && glm::length(toTarget) <= reach;
-    input->selectNextPress = OutOfAmmunition(player);
+    want_.fire = onTarget && clear && steady && glm::length(toTarget) <= reach;
+    want_.selectNext = OutOfAmmunition(player);
 }
 
 // Rounds for the gun in hand lying in the level: the nearest pick-up whose
@@ -578,13 +788,8 @@ void MissionAutoPlayer::FetchRounds(KitPlayer& player, GameObject& pickup) {
     const float yawError = WrapDegrees(YawBetween(transform().forward(), step - here));
     const float unit = look->sensitivity * look->degreesPerUnit;
     const float most = turnDegreesPerSecond * Time::deltaTime();
-    input->lookX = unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0;
-    input->lookY = 0;
-    input->moveX = 0;
-    input->moveY = std::abs(yawError) < 30 ? 1.0f : 0.0f;
-    input->sprintHold = input->moveY > 0;
-    input->firePress = false;
-    input->selectNextPress = false;
+    want_.look = {unit > 0 ? math::Clamp(yawError, -most, most) / unit : 0, 0};
+    want_.move = {0, std::abs(yawError) < 30 ? 1.0f : 0.0f};
 }
 
 // Bare hands, or a gun that is empty for good: time for the next weapon carried.

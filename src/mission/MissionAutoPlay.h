@@ -14,6 +14,7 @@
 #include "platform/core/GameObject.h"  // target() reads a Ref<GameObject> inline
 #include "platform/core/Math.h"
 #include "platform/core/TypeInfo.h"
+#include "mission/AutoPlayTouch.h"
 
 namespace sortie {
 
@@ -101,16 +102,43 @@ public:
 
     // The enemy it is after, or null.
     GameObject* target() const { return target_.get(); }
-    // Every enemy of the level's released waves it would still fight.
+    // Every enemy of the level's released waves it would still fight
+    // (special targets included).
     static std::vector<GameObject*> LivingEnemies();
     // The same, into a list the caller keeps (emptied first).
     static void LivingEnemiesInto(std::vector<GameObject*>& living);
+    // What it still has to reach: the living enemies, then the hostages
+    // waiting to be rescued.
+    static std::vector<GameObject*> PlacesToReach();
 
     void OnFirstFrame() override;
     void OnFrame() override;
+    void OnAfterFrame() override;
 
 private:
+    void Play();
+    // What the thumbs should do this frame, given to the controls at its end.
+    struct Wanted {
+        Vec2 move{0};
+        Vec2 look{0};
+        bool fire = false;
+        bool selectNext = false;
+        bool plant = false;  // the planting button stays held
+    };
+    void ReleasePlantingButton();
     GameObject* NearestLivingEnemy() const;
+    GameObject* NearestWaitingHostage() const;
+    void WalkInto(KitPlayer& player, GameObject& hostage);
+    // The bomb objective: a bomb to pick up or a site to plant on, nearest first.
+    static GameObject* NextBombTask();
+    void UseTutorialControl(GameObject& control);
+    void WorkOnBomb(KitPlayer& player, GameObject& bomb);
+    // A planted bomb counts down: away from it.
+    bool GetClear(KitPlayer& player);
+    // Turns towards `point`; true once the crosshair is on it.
+    bool LookAt(KitPlayer& player, Vec3 point);
+    void Apply(KitPlayer& player);
+    void PullTrigger(KitPlayer& player, bool fire);
     void AimAndFire(KitPlayer& player, GameObject& enemy);
     GameObject* RoundsWorthFetching(KitPlayer& player) const;
     void FetchRounds(KitPlayer& player, GameObject& pickup);
@@ -138,6 +166,10 @@ private:
     Ref<GameObject> watched_;
     double lastSeenAt_ = 0;
     mutable std::vector<GameObject*> living_;  // kept between frames: a frame allocates nothing
+    Wanted want_;
+    AutoPlayTouch thumbs_;
+    bool touch_ = false;  // plays through the on-screen controls
+    int usesSeen_ = -1;   // a tutorial step's stick: its use count when the step began
 };
 
 }  // namespace sortie

@@ -3,6 +3,8 @@
 #include "menus/PrefKeys.h"
 #include "menus/WeaponsStoreController.h"
 #include "mission/InGameController.h"
+#include "mission/InputControl.h"
+#include "mission/OffScreenController.h"
 #include "mission/MissionPeers.h"
 #include "mission/MissionSoldiers.h"
 #include "mission/_LevelManager.h"
@@ -27,7 +29,9 @@ void MissionKitHooks::EnemyDied(GameObject& enemy, bool isSpecialEnemy) {
     if (_LevelManager* level = controller_->_levelManager.get()) level->EnemyDead(isSpecialEnemy);
 }
 
-bool MissionKitHooks::Hit(const KitHit& hit) { return mission_soldiers::DeliverToBodyPart(hit); }
+bool MissionKitHooks::Hit(const KitHit& hit) {
+    return mission_soldiers::DeliverToBodyPart(hit) || DeliverToHostage(hit);
+}
 
 void MissionKitHooks::WeaponShown(const std::string& weaponName) {
     if (MissionHud* hud = controller_ ? controller_->ref_InGameUIController.get() : nullptr)
@@ -42,12 +46,12 @@ void MissionKitHooks::AddAndSelectWeapon(int weaponNumber) {
     if (controller_) controller_->SetPlayerWeapon(weaponNumber);
 }
 
+// A player with the game's InputControl was gated when the button went
+// down; one without it (a bare kit player) is gated here.
 bool MissionKitHooks::GrenadeThrowAllowed() {
     if (!controller_) return true;
-    WeaponsStoreController* store = WeaponsStoreController::Instance();
-    if (store && store->GetGrenadeCount() > 0) return true;
-    if (Preferences().GetString(PrefKeys::kUnlockedAll) == PrefValues::kLowerTrue) return true;
-    if (InGameController::IsTutorialLevel(controller_->SelectedMission, controller_->levelNo)) return true;
+    if (GameObject* player = controller_->Player.get(); player && player->Find<InputControl>()) return true;
+    if (InputControl::GrenadeAllowed()) return true;
     if (MissionHud* hud = controller_->ref_InGameUIController.get()) hud->OpenGrenadeVideoPanel();
     return false;
 }
@@ -63,9 +67,8 @@ void MissionKitHooks::GrenadeThrown() {
     if (MissionHud* hud = controller_->ref_InGameUIController.get()) hud->UpdateGrenadeText();
 }
 
-void MissionKitHooks::RemoveOffScreenMarker(GameObject& /*enemy*/) {
-    // The hostage and marker work takes the character's off-screen marker
-    // away here (RemoveObjectFromScreenAfterDead), before the death counts.
+void MissionKitHooks::RemoveOffScreenMarker(GameObject& enemy) {
+    if (OffScreenObject* marker = enemy.Find<OffScreenObject>()) marker->RemoveObjectFromScreenAfterDead();
 }
 
 }  // namespace sortie

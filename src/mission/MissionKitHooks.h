@@ -11,9 +11,11 @@
 //   - a grenade is thrown only with one in stock (or every weapon bought, or
 //     on the tutorial level), otherwise the HUD offers a video for more; a
 //     thrown one is taken from the stock where the campaign uses it up;
-//   - a hit on a soldier's body part is that part's damage.
-// The other calls (bombs, hostages, markers) keep the kits' do-nothing
-// defaults until the objectives that answer them exist.
+//   - a hit on a soldier's body part is that part's damage, and a hit on a
+//     hostage or target is its damage;
+//   - touching a hostage rescues it over time (MissionObjectiveHooks.cpp);
+//   - a minimap icon that shows marks its object with an off-screen arrow,
+//     and the arrow goes with the icon or the character.
 #include "platform/kits/KitHooks.h"
 
 namespace sortie {
@@ -35,8 +37,16 @@ public:
     void AddAndSelectWeapon(int weaponNumber) override;
     bool GrenadeThrowAllowed() override;
     void GrenadeThrown() override;
+    // Bombs, hostages and markers (MissionObjectiveHooks.cpp).
+    bool LookAtBombSite(GameObject& usable, Vec3 point, Collider* collider) override;
+    void LookAwayFromBombSite(GameObject& usable) override;
+    void HostageContact(GameObject& hostage, bool touching) override;
+    void MinimapItemShown(GameObject& object) override;
+    void MinimapItemRemoved(GameObject& object) override;
 
 private:
+    // A shot or blast on a hostage or target character is its damage.
+    static bool DeliverToHostage(const KitHit& hit);
     // Its off-screen marker goes with the character (once markers exist).
     void RemoveOffScreenMarker(GameObject& enemy);
 

@@ -11,6 +11,8 @@
 #include "menus/StoreManager.h"
 #include "mission/BaseUI.h"
 #include "mission/InGameUIController.h"
+#include "mission/InputControl.h"
+#include "platform/kits/fps/KitInput.h"
 #include "mission/MissionAutoPlay.h"
 #include "platform/kits/ads/AdSettings.h"
 #include "mission/MissionServices.h"
@@ -452,8 +454,16 @@ TEST_F(HudTest, AGrenadeNeedsOneInStockOrElseTheVideoOfferOpens) {
         Load(c.campaign, c.level);
         prefs().SetInt(PrefKeys::kTotalGrenades, c.stock);
         Frames(1);
-        EXPECT_EQ(KitHooksInstalled().GrenadeThrowAllowed(), c.allowed);
+        // The grenade button goes down, then up again.
+        InputControl* control = mission->Player->Find<InputControl>();
+        KitInput* input = mission->Player->Find<KitInput>();
+        ASSERT_TRUE(control && input);
+        control->GrenadeThrow(true);
+        EXPECT_EQ(input->grenadeHold, c.allowed);
         EXPECT_EQ(hud->GrenadeVideoPanel->activeSelf(), !c.allowed);
+        control->GrenadeThrow(false);
+        EXPECT_FALSE(input->grenadeHold);
+        EXPECT_TRUE(KitHooksInstalled().GrenadeThrowAllowed()) << "the button's gate is the one";
         EXPECT_EQ(Time::timeScale(), c.allowed ? 1 : 0) << "the offer stops the game";
         if (!c.allowed) {
             hud->WatchVideoToGetGrenade();  // no network fills: nothing to watch

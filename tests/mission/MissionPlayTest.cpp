@@ -2,6 +2,8 @@
 // the real kit characters' deaths counted by the level.
 #include <gtest/gtest.h>
 
+#include "menus/PrefKeys.h"
+
 #include "MissionTestSupport.h"
 #include "menus/MissionManager.h"
 #include "mission/MissionAutoPlay.h"
@@ -83,16 +85,17 @@ TEST_F(MissionTest, TheFirstLevelIsPlayedToCompletionWaveByWave) {
 
 // Only the tutorial ends the tutorial level: with none in the scene there is
 // nothing to play, and the run says so at once instead of waiting out its time.
-TEST_F(MissionTest, TheTutorialLevelWithNoTutorialInTheSceneEndsAtOnce) {
+TEST_F(MissionTest, TheAutomaticPlayerFollowsTheTutorialThroughTheOnScreenControls) {
     PlayedMission played = Play(engine, "Mission 1", 0);
     const MissionRunResult& r = played.result;
     ASSERT_TRUE(r.ran()) << r.error;
     SCOPED_TRACE(Joined(played.course));
-    EXPECT_TRUE(r.nothingToPlay);
-    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.nothingToPlay);
+    EXPECT_TRUE(r.completed);
     EXPECT_FALSE(r.failed);
-    EXPECT_LT(r.seconds, 1.0);
-    EXPECT_EQ(CountLinesStartingWith(played.course, "no tutorial in the scene"), 1);
+    EXPECT_LT(r.seconds, 60.0) << "nine steps, two seconds apart after each use";
+    EXPECT_TRUE(r.screen.shown);
+    EXPECT_EQ(prefs().GetString(PrefKeys::kTutorialCompleted), "Completed");
     EXPECT_EQ(CountLinesStartingWith(played.course, "time limit"), 0);
 }
 

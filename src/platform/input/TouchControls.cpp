@@ -88,7 +88,27 @@ bool TouchControls::SetEnabled(std::string_view name, bool enabled) {
 
 void TouchControls::Release(TouchControl& c) {
     c.touchId = -1;
+    c.steered = false;
     c.value = Vec2(0);
+}
+
+bool TouchControls::Steer(std::string_view name, Vec2 value) {
+    TouchControl* c = Find(name);
+    if (!c || !c->visible || !c->enabled || c->touchId >= 0) return false;
+    if (!std::isfinite(value.x) || !std::isfinite(value.y)) value = Vec2(0);
+    c->steered = true;
+    if (c->kind == TouchControl::Kind::Stick) {
+        const float len = glm::length(value);
+        c->value = len > 1 ? value / len : value;
+        c->touchPosition = c->centre + c->value * c->radius;
+    } else {
+        c->value = value;
+    }
+    return true;
+}
+
+void TouchControls::Unsteer(std::string_view name) {
+    if (TouchControl* c = Find(name); c && c->steered) Release(*c);
 }
 
 void TouchControls::Drive(TouchControl& c, Vec2 position, Vec2 delta) {
@@ -111,10 +131,11 @@ void TouchControls::Update() {
     if (source.frame() == updatedFrame_) return;
     updatedFrame_ = source.frame();
     const std::vector<Touch>& touches = source.touches();
+    if (!touches.empty()) layoutShown_ = true;
 
     // Fingers that drive a control move it, or let go of it.
     for (TouchControl& c : controls_) {
-        if (!c.held()) continue;
+        if (c.touchId < 0) continue;
         auto t = std::find_if(touches.begin(), touches.end(), [&](const Touch& x) { return x.id == c.touchId; });
         if (t == touches.end() || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled)
             Release(c);

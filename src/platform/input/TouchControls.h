@@ -41,13 +41,15 @@ struct TouchControl {
     bool visible = true;
     bool enabled = true;
     bool yieldsToUI = true;
+    bool drawnByUI = false;  // placed as a UI element, which draws it (OnScreenStick)
 
     // --- live state, for the front end to draw ---
     int touchId = -1;     // the finger driving it, -1 when free
+    bool steered = false;  // held by a driver's virtual thumb (Steer) rather than a finger
     Vec2 value{0, 0};     // stick: deflection in the unit circle; pad: this frame's drag
     Vec2 touchPosition{0, 0};
 
-    bool held() const { return touchId >= 0; }
+    bool held() const { return touchId >= 0 || steered; }
     bool Accepts(Vec2 point) const;
 };
 
@@ -64,6 +66,13 @@ public:
     bool SetVisible(std::string_view name, bool visible);
     bool SetEnabled(std::string_view name, bool enabled);
     const std::deque<TouchControl>& controls() const { return controls_; }
+    // A virtual thumb on a free, visible control: a stick reads `value`
+    // (clamped to the unit circle), a pad reads it as this frame's drag. It
+    // holds until changed, let go (Unsteer), or the control is hidden. For
+    // drivers that play through the on-screen controls (the automatic
+    // player, tests); false when the control is missing, hidden or under a finger.
+    bool Steer(std::string_view name, Vec2 value);
+    void Unsteer(std::string_view name);
 
     // The axis from the held controls bound to it (sticks clamp to -1 ... 1);
     // while none is held, the engine's axis of that name (keys, game pad), so
@@ -77,6 +86,11 @@ public:
     using PointerTakenTest = bool (*)(Vec2 screenPoint);
     static void SetPointerTakenTest(PointerTakenTest test);
 
+    // Whether the phone's on-screen layout is wanted: from the first touch
+    // on, or when the front end asks for it (a desktop playing like a phone).
+    bool layoutShown() const { return layoutShown_; }
+    void ShowLayout(bool shown) { layoutShown_ = shown; }
+
     void FrameUpdate(double dt) override;
     // Brings the controls up to date with this frame's touches (once per frame).
     void Update();
@@ -89,6 +103,7 @@ private:
     std::deque<TouchControl> controls_;  // stable addresses
     std::set<int> judged_;               // fingers already given to a control or to nothing
     uint64_t updatedFrame_ = ~uint64_t{0};
+    bool layoutShown_ = false;
 };
 
 // Static access for game code, on the current session.

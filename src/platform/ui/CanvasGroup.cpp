@@ -18,16 +18,18 @@ namespace {
 // ignores its parents; `visit` returns false to stop early.
 template <class F>
 void ForEachGroup(const GameObject& object, F&& visit) {
+    // (Walked in place: the on-screen controls ask every frame.)
     for (const Transform* t = &object.transform(); t; t = t->parent()) {
-        std::vector<CanvasGroup*> groups;
-        t->gameObject().FindAll<CanvasGroup>(groups);
-        bool stop = false;
-        for (CanvasGroup* g : groups) {
-            if (!g->enabled()) continue;
-            if (!visit(*g)) return;
-            stop = stop || g->ignoreParentGroups;
-        }
-        if (stop) return;
+        bool stop = false, done = false;
+        t->gameObject().ForEach<CanvasGroup>([&](const CanvasGroup& g) {
+            if (done || !g.enabled()) return;
+            if (!visit(g)) {
+                done = true;
+                return;
+            }
+            stop = stop || g.ignoreParentGroups;
+        });
+        if (done || stop) return;
     }
 }
 }  // namespace

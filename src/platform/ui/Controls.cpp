@@ -18,7 +18,9 @@ SORTIE_REGISTER(Selectable) {
         .field("normalColor", &Selectable::normalColor)
         .field("highlightedColor", &Selectable::highlightedColor)
         .field("pressedColor", &Selectable::pressedColor)
-        .field("disabledColor", &Selectable::disabledColor);
+        .field("disabledColor", &Selectable::disabledColor)
+        .field("onPress", &Selectable::onPress)
+        .field("onRelease", &Selectable::onRelease);
 }
 
 SORTIE_REGISTER(Button) { t.base<Selectable>().field("onClick", &Button::onClick).method("Press", &Button::Press); }
@@ -79,6 +81,25 @@ void Selectable::OnDisabled() {
     // drawn state must not stay pressed meanwhile.
     presses_ = 0;
     hovers_ = 0;
+    // A control that goes away under a finger lets go of what it pressed.
+    ++pressEpoch_;
+    if (pressActionsHeld_ > 0) {
+        pressActionsHeld_ = 0;
+        onRelease.Invoke();
+    }
+}
+
+unsigned Selectable::RunPressActions() {
+    ++pressActionsHeld_;
+    const unsigned epoch = pressEpoch_;
+    onPress.Invoke();
+    return epoch;
+}
+
+void Selectable::RunReleaseActions(unsigned epoch) {
+    if (epoch != pressEpoch_ || pressActionsHeld_ == 0) return;  // let go when it was switched off
+    --pressActionsHeld_;
+    onRelease.Invoke();
 }
 
 // ------------------------------------------------------------------ Button

@@ -3,6 +3,7 @@
 // sliders, toggles, on-screen game buttons): whether it takes input, its
 // hover and press state, and the colour it tints its target graphic with.
 // UIEvents decides which control a pointer hits and calls the hooks below.
+#include "platform/core/Actions.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeInfo.h"
@@ -31,6 +32,13 @@ public:
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    // Run when a finger or the mouse goes down on the control, and when it
+    // lets go again, wherever it is then (a thumb that slid off the grenade
+    // button still lets it go). Each press gets exactly one release: also
+    // when the control is switched off under the finger. The actions carry
+    // their own argument ("GrenadeThrow" true, then false).
+    ActionList onPress;
+    ActionList onRelease;
 
     // Interactable, enabled on an active object, and every canvas group
     // above lets it be used. A dimmed control takes no touches.
@@ -54,7 +62,13 @@ public:
 
 private:
     friend class UIEvents;
+    // Returns the press's epoch; a release of an older epoch was already
+    // given when the control was switched off.
+    unsigned RunPressActions();
+    void RunReleaseActions(unsigned epoch);
     int presses_ = 0;
+    int pressActionsHeld_ = 0;  // presses whose release actions are still owed
+    unsigned pressEpoch_ = 0;
     int hovers_ = 0;
 };
 

@@ -143,7 +143,9 @@ void UIEvents::DrawListInto(std::vector<UIDrawItem>& items) const {
 }
 
 Selectable* UIEvents::ControlAt(Vec2 point) const {
-    const std::vector<LaidOutElement> order = Layout();
+    // Into lists kept between calls: the touch controls ask for every new finger.
+    LayoutInto(hitLayoutScratch_, hitRootScratch_);
+    const std::vector<LaidOutElement>& order = hitLayoutScratch_;
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (!it->screenRect.Contains(point)) continue;
         // Hidden and locked screens let touches through to what is beneath.
@@ -170,10 +172,13 @@ UIEvents::Pointer* UIEvents::FindPointer(int id) {
 void UIEvents::PointerDown(int id, Vec2 position) {
     if (FindPointer(id)) PointerCancel(id);  // a lost release: start afresh
     Selectable* target = ControlAt(position);
-    pointers_.push_back({id, target, position, position});
+    pointers_.push_back({id, target, position, position, std::nullopt});
     if (!target) return;
     ++target->presses_;
+    Ref<Selectable> pressed(target);
     target->OnPointerDown({id, position, position, Vec2(0)});
+    if (Selectable* s = pressed.get(); s && s->IsLive())
+        if (Pointer* p = FindPointer(id)) p->pressEpoch = s->RunPressActions();
 }
 
 void UIEvents::PointerMove(int id, Vec2 position) {
@@ -194,7 +199,8 @@ void UIEvents::EndPointer(int id, Vec2 position, bool mayClick) {
     const PointerEvent e{id, position, p.pressPosition, position - p.lastPosition};
     s->presses_ = std::max(0, s->presses_ - 1);
     s->OnPointerUp(e);
-    // The handler above may have switched the control off.
+    if (p.pressed.get() == s && p.pressEpoch) s->RunReleaseActions(*p.pressEpoch);
+    // The handlers above may have switched the control off.
     if (!mayClick || p.pressed.get() != s || !s->IsInteractable() || ControlAt(position) != s) return;
     lastClicked_ = s;
     ++clicks_;

@@ -14,6 +14,7 @@
 // Pointers are read from the session's InputSource in the service's frame
 // update, after the components' per-frame calls, so click handlers run then.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/core/EngineService.h"
@@ -87,6 +88,7 @@ private:
         Ref<Selectable> pressed;
         Vec2 pressPosition;
         Vec2 lastPosition;
+        std::optional<unsigned> pressEpoch;  // set once the control's press actions ran
     };
     struct TrackedRect {
         Ref<RectTransform> rect;
@@ -114,6 +116,8 @@ private:
     std::vector<GameObject*> changedScratch_;
     mutable std::vector<LaidOutElement> drawLayoutScratch_;  // DrawListInto's, apart from the size check's
     mutable std::vector<Canvas*> drawRootScratch_;
+    mutable std::vector<LaidOutElement> hitLayoutScratch_;  // ControlAt's
+    mutable std::vector<Canvas*> hitRootScratch_;
 };
 
 }  // namespace sortie

@@ -75,7 +75,7 @@ TEST(SteadyFrame, AFightingLevelsSteadyFramesAllocateNothing) {
     config.contentRoot = SORTIE_CONTENT_DIR;
     Engine engine(config);
     std::string error;
-    ASSERT_TRUE(SelectMissionLevel(engine, "Mission 1", 2, error)) << error;
+    ASSERT_TRUE(SelectMissionLevel(engine, "Mission 1", 5, error)) << error;  // a fight that outlasts the frames counted
     ASSERT_TRUE(engine.LoadSceneNow(MissionManager::Instance()->GetSceneName(), &error)) << error;
     InGameController* mission = InGameController::Instance();
     ASSERT_NE(mission, nullptr);

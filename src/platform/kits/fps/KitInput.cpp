@@ -80,9 +80,23 @@ void KitInputFromDevices::OnFirstFrame() {
     if (!input) input = gameObject().Find<KitInput>();
 }
 
+void KitInputFromDevices::SetFiller(Component* filler) {
+    filler_ = dynamic_cast<KitInputFiller*>(filler) ? filler : nullptr;
+}
+
+bool KitInputFromDevices::HasFiller() const {
+    const Component* f = filler_.get();
+    return f && f->IsLive();
+}
+
 void KitInputFromDevices::OnFrame() {
+    if (!input) input = gameObject().Find<KitInput>();
     KitInput* in = input.get();
     if (!in) return;
+    if (HasFiller()) {
+        if (auto* f = dynamic_cast<KitInputFiller*>(filler_.get())) f->FillKitInput(*in);
+        return;
+    }
     KitPlayer* player = gameObject().FindInParents<KitPlayer>();
     if (!player || player->restarting) {
         in->fireHold = false;

@@ -59,6 +59,15 @@ public:
     static Vec2 ApplyDeadzone(Vec2 stick, float deadzone);
 };
 
+// Fills the kit's input in place of the device reader (a game's own input
+// component), at the reader's moment in the frame: before any part of the
+// kit on the player reads it.
+class KitInputFiller {
+public:
+    virtual ~KitInputFiller() = default;
+    virtual void FillKitInput(KitInput& input) = 0;
+};
+
 // Fills the KitInput on its object from the devices: touch sticks and pads
 // (falling back to keys and mouse), the named virtual buttons, and the key
 // "g" for a grenade. For the kit on its own; the game replaces it with its
@@ -68,8 +77,16 @@ class KitInputFromDevices : public Component {
 public:
     Ref<KitInput> input;  // found on the object when empty
 
+    // Hands the filling to `filler` (a component that implements
+    // KitInputFiller) while it is enabled; null gives it back to the devices.
+    void SetFiller(Component* filler);
+    bool HasFiller() const;
+
     void OnFirstFrame() override;
     void OnFrame() override;
+
+private:
+    Ref<Component> filler_;
 };
 
 }  // namespace sortie

@@ -16,6 +16,7 @@ SORTIE_REGISTER(IndicatorKind) {
         .field("onScreenColor", &IndicatorKind::onScreenColor)
         .field("showDistance", &IndicatorKind::showDistance)
         .field("showOnScreen", &IndicatorKind::showOnScreen)
+        .field("label", &IndicatorKind::label)
         .field("arrowSprite", &IndicatorKind::arrowSprite)
         .field("onScreenSprite", &IndicatorKind::onScreenSprite);
 }
@@ -23,6 +24,7 @@ SORTIE_REGISTER(IndicatorKind) {
 SORTIE_REGISTER(OffScreenIndicators) {
     t.field("kinds", &OffScreenIndicators::kinds)
         .field("edgeMargin", &OffScreenIndicators::edgeMargin)
+        .field("labelFont", &OffScreenIndicators::labelFont)
         .field("camera", &OffScreenIndicators::camera);
 }
 

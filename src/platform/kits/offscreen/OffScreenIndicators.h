@@ -39,6 +39,7 @@ public:
     Color onScreenColor = Color::White();  // also the colour of the object's minimap icon
     bool showDistance = false;             // the front end writes the distance beside the mark
     bool showOnScreen = true;              // draw a mark over the target while it is in view
+    std::string label;                     // written beside the mark ("HOSTAGE"); may be empty
     AssetRef<Sprite> arrowSprite;
     AssetRef<Sprite> onScreenSprite;
 };
@@ -61,6 +62,7 @@ class OffScreenIndicators : public Component {
 public:
     std::vector<IndicatorKind> kinds;
     float edgeMargin = 0.05f;  // of the screen's shorter side, between arrows and the edge
+    std::string labelFont;     // font asset of the labels; empty: the front end's bold face
     Ref<Camera> camera;        // empty: the main camera
 
     // Tracks `target` with the indicator `kind`; adding it again changes its
