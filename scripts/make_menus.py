@@ -482,15 +482,23 @@ def cash_store_screen():
 
 
 def settings_overlay():
-    return overlay("SettingsPanel", "settings", [panel("Panel", (0, 0), (620, 470), children=[
-        label("SETTINGS", (0, 180), (560, 60), 42, GOLD),
-        label("MUSIC", (-120, 80), (240, 60), 30, WHITE, "MiddleLeft"),
-        round_button("MusicToggle", (170, 80), 96, "menu/Music", [act(M, MUI, "MusicClicked")], OLIVE, icon_id="musicIcon"),
-        label("SOUND", (-120, -40), (240, 60), 30, WHITE, "MiddleLeft"),
-        round_button("SoundToggle", (170, -40), 96, "menu/Sound", [act(M, MUI, "SoundClicked")], OLIVE, icon_id="soundIcon"),
-        button("PrivacyPolicy", (-135, -170), (250, 64), "PRIVACY", [act(M, MUI, "PrivacyPolicyURL")], BLUE, 24),
-        button("CloseSettings", (135, -170), (250, 64), "CLOSE", [open_menu("ExitSettings")], GREEN, 24, "menu/Close"),
-    ], ) | {"components": [rect((0, 0), (620, 470)), image(PANEL, "ui/hud/Panel", sliced=True), grow_in(0.3)]}])
+    Q = "graphicsQuality"
+    quality = [button(f"Quality{name}", (x, -75), (126, 60), name.upper(), [act(Q, "GraphicsQualityChoice", "Choose", i)],
+                      GREY, 22, id=f"quality{name}")
+               for i, (name, x) in enumerate([("Low", -20), ("Medium", 116), ("High", 252)])]
+    return overlay("SettingsPanel", "settings", [panel("Panel", (0, 0), (660, 560), children=[
+        label("SETTINGS", (0, 225), (560, 60), 42, GOLD),
+        label("MUSIC", (-140, 130), (240, 60), 30, WHITE, "MiddleLeft"),
+        round_button("MusicToggle", (170, 130), 96, "menu/Music", [act(M, MUI, "MusicClicked")], OLIVE, icon_id="musicIcon"),
+        label("SOUND", (-140, 25), (240, 60), 30, WHITE, "MiddleLeft"),
+        round_button("SoundToggle", (170, 25), 96, "menu/Sound", [act(M, MUI, "SoundClicked")], OLIVE, icon_id="soundIcon"),
+        node("Graphics", [rect((0, 0), (660, 560)), {"type": "GraphicsQualityChoice", "low": "qualityLow",
+                                                      "medium": "qualityMedium", "high": "qualityHigh",
+                                                      "chosenColor": GREEN, "otherColor": GREY}],
+             [label("GRAPHICS", (-200, -75), (200, 60), 30, WHITE, "MiddleLeft")] + quality, id=Q),
+        button("PrivacyPolicy", (-145, -205), (260, 64), "PRIVACY", [act(M, MUI, "PrivacyPolicyURL")], BLUE, 24),
+        button("CloseSettings", (145, -205), (260, 64), "CLOSE", [open_menu("ExitSettings")], GREEN, 24, "menu/Close"),
+    ], ) | {"components": [rect((0, 0), (660, 560)), image(PANEL, "ui/hud/Panel", sliced=True), grow_in(0.3)]}])
 
 
 def store_overlay():

@@ -19,6 +19,7 @@
 #include "ads/UltimatePluginManager.h"
 #include "Playtest.h"
 #include "Replay.h"
+#include "menus/GraphicsQualityChoice.h"
 #include "menus/MissionManager.h"
 #include "mission/InGameController.h"
 #include "mission/InGameUIController.h"
@@ -77,7 +78,8 @@ const char* kUsage =
     "                    (after --frames N frames, default 1)\n"
     "  --fps             print the frame rate and the time in game logic and drawing\n"
     "                    once a second, and the time of each drawing pass\n"
-    "  --quality Q       low, medium or high (default): shadows, texture filtering, highlights\n"
+    "  --quality Q       low, medium or high: shadows, texture filtering, highlights\n"
+    "                    (default: the choice in the settings menu, else high)\n"
     "  --touch           play like a phone: the on-screen sticks and buttons show and\n"
     "                    the mouse's left button is a finger on them\n"
     "  --controls FILE   the controls file (default: $XDG_CONFIG_HOME/sortie/controls.json)\n"
@@ -106,6 +108,7 @@ struct Options {
     bool fps = false;
     bool touch = false;
     frontend::RenderQuality quality = frontend::RenderQuality::High;
+    bool qualityGiven = false;  // otherwise the settings menu's stored choice
     std::string controls;
     bool mute = false;
     std::string record;
@@ -220,6 +223,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.quality = *q;
+            o.qualityGiven = true;
         } else if (a == "--controls") {
             const char* v = value("a file name");
             if (!v) return false;
@@ -424,6 +428,11 @@ int Play(const Options& given) {
         return WalkMenusHeadless(m);
     }
     if (!OpenProfile(o)) return 1;
+    if (!o.qualityGiven) {
+        std::string warning;
+        o.quality = static_cast<frontend::RenderQuality>(ReadStoredGraphicsQuality(Preferences(), warning));
+        if (!warning.empty()) LogWarning("sortie: " + warning);
+    }
     EngineConfig config;
     config.seed = o.seed;
     config.contentRoot = o.content;

@@ -17,6 +17,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/input/TouchControls.h"
+#include "platform/render/GraphicsQuality.h"
 
 namespace sortie::frontend {
 
@@ -37,6 +38,9 @@ std::unique_ptr<Frontend> Frontend::Open(Engine& engine, const Options& options,
     f->window_ = Window::Open(w, error);
     if (!f->window_) return nullptr;
     f->scene_ = std::make_unique<SceneRenderer>(options.quality);
+    // The settings menu shows and changes this; the window follows it (FollowQualitySetting).
+    GraphicsQualitySetting::Set(static_cast<GraphicsQuality>(options.quality));
+    f->followedQuality_ = options.quality;
     f->scene_->MeasurePasses(options.printFrameRate);
     if (!f->scene_->error().empty()) {
         error = f->scene_->error();
@@ -119,6 +123,18 @@ bool Frontend::ReadEvents() {
     return !closed_;
 }
 
+// A quality chosen in the settings menu takes effect on the next picture
+// (a change of the choice, so a quality the program sets on the renderer
+// itself stays); shaders that fail to build keep the old quality and say why.
+void Frontend::FollowQualitySetting() {
+    const auto wanted = static_cast<RenderQuality>(GraphicsQualitySetting::Current());
+    if (wanted == followedQuality_) return;
+    followedQuality_ = wanted;
+    if (wanted == scene_->quality()) return;
+    if (!scene_->SetQuality(wanted))
+        LogWarning("the " + std::string(QualityName(wanted)) + " quality cannot be drawn: " + scene_->error());
+}
+
 bool Frontend::RunFrame(double dt) {
     if (!ReadEvents()) return false;
     const int width = window_->pixelWidth(), height = window_->pixelHeight();
@@ -136,6 +152,7 @@ bool Frontend::RunFrame(double dt) {
     const double start = Now();
     engine_.Step(dt);
     const double stepped = Now();
+    FollowQualitySetting();
     Draw(dt);
     // Measuring: wait for the picture to be finished, so the drawing time is
     // the renderer's work and not hidden in the swap.

@@ -97,6 +97,7 @@ private:
     void Draw(double dt);
     void ReportFrameRate(double now);
     void ShowCaptureInTitle();
+    void FollowQualitySetting();
 
     Engine& engine_;
     Options options_;
@@ -108,6 +109,7 @@ private:
     AudioOutput* audio_ = nullptr;  // owned by the session's AudioWorld
     bool closed_ = false;
     bool keepPictures_ = false;
+    RenderQuality followedQuality_ = RenderQuality::High;  // the settings menu's choice, as last followed
     std::vector<uint8_t> lastPicture_;
     int titleState_ = -1;
     std::string shootTo_;         // write this frame's picture here

@@ -31,10 +31,14 @@ constexpr int kMeshFloats = 8;   // position, normal, texture coordinates
 // Sort keys. Opaque packets: pass, program, texture, mesh, then near to
 // far, so runs of one mesh come together and nearer shapes hide farther
 // ones before they are shaded. See-through packets sort far to near above
-// everything else, since they must blend in that order.
-constexpr uint64_t kPassOpaque = 0, kPassSeeThrough = 1;
+// everything else, since they must blend in that order. The first-person
+// bit puts what the player holds after the whole world, in the same two
+// kinds (opaque, then see-through).
+constexpr uint64_t kPassOpaque = 0, kPassSeeThrough = 1, kPassFirstPerson = 2;
+uint64_t PassOf(uint64_t key) { return key >> 62; }
+bool SeeThroughPass(uint64_t key) { return (PassOf(key) & kPassSeeThrough) != 0; }
 constexpr uint64_t kProgramPlain = 0, kProgramTextured = 1;
-uint64_t ProgramOf(uint64_t key) { return (key >> 62) == 0 ? (key >> 58) & 15 : (key >> 26) & 15; }
+uint64_t ProgramOf(uint64_t key) { return !SeeThroughPass(key) ? (key >> 58) & 15 : (key >> 26) & 15; }
 constexpr uint64_t kTextureSurfaces = 0;
 
 uint32_t DepthBits(float distance) {
@@ -44,16 +48,16 @@ uint32_t DepthBits(float distance) {
     return bits;
 }
 
-uint64_t OpaqueKey(uint64_t program, uint64_t texture, uint16_t mesh, float distance) {
-    return kPassOpaque << 62 | program << 58 | texture << 50 | static_cast<uint64_t>(mesh) << 34 |
+uint64_t OpaqueKey(uint64_t program, uint64_t texture, uint16_t mesh, float distance, uint64_t firstPerson = 0) {
+    return (kPassOpaque | firstPerson) << 62 | program << 58 | texture << 50 | static_cast<uint64_t>(mesh) << 34 |
            (static_cast<uint64_t>(DepthBits(distance)) >> 2);
 }
-uint64_t SeeThroughKey(uint64_t program, uint64_t texture, uint16_t mesh, float distance) {
-    return kPassSeeThrough << 62 | static_cast<uint64_t>(~DepthBits(distance) >> 2) << 30 | program << 26 |
-           texture << 18 | static_cast<uint64_t>(mesh & 0x3fff) << 4;
+uint64_t SeeThroughKey(uint64_t program, uint64_t texture, uint16_t mesh, float distance, uint64_t firstPerson = 0) {
+    return (kPassSeeThrough | firstPerson) << 62 | static_cast<uint64_t>(~DepthBits(distance) >> 2) << 30 |
+           program << 26 | texture << 18 | static_cast<uint64_t>(mesh & 0x3fff) << 4;
 }
 // The bits that must agree for two packets to be one instanced run.
-uint64_t RunBits(uint64_t key) { return (key >> 62) == kPassOpaque ? key >> 34 : key; }
+uint64_t RunBits(uint64_t key) { return !SeeThroughPass(key) ? key >> 34 : key; }
 
 Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Color Lerp(const Color& a, const Color& b, float t) {
@@ -465,7 +469,7 @@ void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
     casterHeights_.clear();
     const Frustum sunView(viewProj);
     for (const Renderer* r : world.Renderers()) {
-        if (!r->castShadows || r->drawColor().a < 0.999f) continue;
+        if (!r->castShadows || r->firstPerson || r->drawColor().a < 0.999f) continue;
         Mat4 shape;
         Vec2 uvMetres;
         const GpuMesh* mesh = MeshFor(*r, shape, uvMetres);
@@ -569,7 +573,7 @@ void SceneRenderer::Collect(const RenderWorld& world, const Mat4& viewProj, Vec3
         std::memcpy(in.model, glm::value_ptr(model), sizeof in.model);
         in.tint[0] = color.r, in.tint[1] = color.g, in.tint[2] = color.b, in.tint[3] = color.a;
         const float metres = SurfaceTextureMetres(r->material) * r->textureScale;
-        in.surface[0] = r->surfaceRoughness();
+        in.surface[0] = r->emissive ? -1.0f : r->surfaceRoughness();  // below 0: the shader leaves it unlit
         in.surface[1] = static_cast<float>(r->material);
         in.surface[2] = uvMetres.x / metres;
         in.surface[3] = uvMetres.x == 0 ? 1 / metres : uvMetres.y / metres;
@@ -578,9 +582,10 @@ void SceneRenderer::Collect(const RenderWorld& world, const Mat4& viewProj, Vec3
         const float along = glm::dot(centre - eye, forward) - mesh->boundsRadius * stretch;
         const auto index = static_cast<uint32_t>(b.instances.size());
         const uint64_t program = r->material == SurfaceMaterial::Plain ? kProgramPlain : kProgramTextured;
+        const uint64_t held = r->firstPerson ? kPassFirstPerson : 0;
         const uint64_t key = color.a < 0.999f
-                                 ? SeeThroughKey(program, kTextureSurfaces, mesh->id, math::Distance(centre, eye))
-                                 : OpaqueKey(program, kTextureSurfaces, mesh->id, along);
+                                 ? SeeThroughKey(program, kTextureSurfaces, mesh->id, math::Distance(centre, eye), held)
+                                 : OpaqueKey(program, kTextureSurfaces, mesh->id, along, held);
         b.packets.push_back({key, mesh, index});
         b.instances.push_back(in);
     }
@@ -637,9 +642,14 @@ void SceneRenderer::DrawCamera(const Camera& camera, const RenderWorld& world) {
     const Mat4 viewProj = camera.viewProjectionMatrix();
     Collect(world, viewProj, eye, camera.transform().forward());
     SortAndUpload(view_);
-    const auto firstSeeThrough = static_cast<size_t>(
-        std::find_if(view_.packets.begin(), view_.packets.end(), [](const Packet& p) { return (p.key >> 62) == kPassSeeThrough; }) -
-        view_.packets.begin());
+    // The packets sort by pass: world opaque, world see-through, held opaque, held see-through.
+    const auto firstOfPass = [&](uint64_t pass) {
+        return static_cast<size_t>(std::find_if(view_.packets.begin(), view_.packets.end(),
+                                                [pass](const Packet& p) { return PassOf(p.key) >= pass; }) -
+                                   view_.packets.begin());
+    };
+    const size_t firstSeeThrough = firstOfPass(kPassSeeThrough), firstHeld = firstOfPass(kPassFirstPerson),
+                 firstHeldSeeThrough = firstOfPass(kPassFirstPerson | kPassSeeThrough), end = view_.packets.size();
     counts_.shapes += static_cast<int>(view_.packets.size());
 
     for (size_t i = 0; i < lit_.size(); ++i) {
@@ -656,17 +666,27 @@ void SceneRenderer::DrawCamera(const Camera& camera, const RenderWorld& world) {
     // Behind everything drawn so far: only the pixels still at the far plane are shaded.
     if (camera.clearMode == CameraClear::Sky) DrawSky(camera, settings);
     Mark(passTimes_.sky);
-    if (firstSeeThrough < view_.packets.size()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        DrawRuns(view_, firstSeeThrough, view_.packets.size(), true);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-    }
+    DrawSeeThrough(firstSeeThrough, firstHeld);
     Mark(passTimes_.seeThrough);
     DrawParticles(camera, world);
     Mark(passTimes_.particles);
+    if (firstHeld < end) {
+        // What the player holds, on a depth of its own over the finished world.
+        glClear(GL_DEPTH_BUFFER_BIT);
+        DrawRuns(view_, firstHeld, firstHeldSeeThrough, true);
+        DrawSeeThrough(firstHeldSeeThrough, end);
+        Mark(passTimes_.opaque);
+    }
+}
+
+void SceneRenderer::DrawSeeThrough(size_t from, size_t to) {
+    if (from >= to) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawRuns(view_, from, to, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
 }
 
 void SceneRenderer::DrawSky(const Camera& camera, const RenderSettings& s) {

@@ -9,7 +9,8 @@
 //      sort the packets by key (pass, program, texture, mesh, depth), draw
 //      the opaque ones as instanced runs of one mesh, the lines, the sky
 //      behind all of it, then the see-through ones far to near, then the
-//      particles;
+//      particles, and last, over a cleared depth, what the player holds
+//      (renderers marked firstPerson);
 // and the UI renderer draws over the result. Materials (a base colour, a
 // texture drawn by code, a roughness) are lit per pixel by the sun, by the
 // sky from above and the ground from below, and fade into distance fog.
@@ -135,6 +136,8 @@ private:
     // Draws the packets from `from` up to `to` as instanced runs; with
     // `lit`, each run in the lit program its key names.
     void DrawRuns(const Batch& batch, size_t from, size_t to, bool lit);
+    // The see-through packets from `from` up to `to`, blended far to near.
+    void DrawSeeThrough(size_t from, size_t to);
     void DrawLines(const RenderWorld& world, Vec3 cameraPos);
     void DrawSky(const Camera& camera, const RenderSettings& settings);
     // The particle pass: drawn after everything else in the world, before the UI.

@@ -8,6 +8,7 @@
 
 namespace sortie::frontend {
 
+// In the order of sortie::GraphicsQuality (the player's choice), which converts to it one to one.
 enum class RenderQuality { Low, Medium, High };
 
 struct QualitySettings {

@@ -137,7 +137,8 @@ void main() {
 #endif
     vec3 rgb = base.rgb;
     vec3 toCamera = uCameraPos - vWorld;
-    if (uUnlit == 0) {
+    // A roughness below 0 marks an emissive surface: its own colour, unlit.
+    if (uUnlit == 0 && vSurface.x >= 0.0) {
         vec3 n = normalize(vNormal);
         if (dot(n, toCamera) < 0.0) n = -n;
         float ndl = max(dot(n, uToSun), 0.0);

@@ -34,6 +34,7 @@ inline constexpr std::string_view kMusic = "music";                    // int: 0
 inline constexpr std::string_view kSound = "sound";                    // int: 0 or absent = on, otherwise off
 inline constexpr std::string_view kSensitivity = "Sensitivity";        // float, 1.1 once the HUD first starts
 inline constexpr std::string_view kIsAutoFireOn = "isAutoFireOn";      // int, 1 once the first mission starts
+inline constexpr std::string_view kGraphicsQuality = "graphicsQuality";  // string: "low", "medium" or "high" (absent: high)
 
 // One-time markers.
 inline constexpr std::string_view kTutorialCompleted = "TutorialCompleted";  // string: "Completed"
@@ -44,7 +45,7 @@ inline constexpr std::string_view kLevel8RateUs = "Level8_RateUs";
 inline constexpr std::array kFixedKeys = {
     kTotalCoins, kTotalXP, kMediKitPack, kSetInitialCurrency, kTotalGrenades, kSetWeaponsRef, kEquiped,
     kUnlockedAll, kCurrentUnLockedMission, kUpdateReferenceSet, kObjective, kPrivacyPolicy, kMusic, kSound,
-    kSensitivity, kIsAutoFireOn, kTutorialCompleted, kLevel5RateUs, kLevel8RateUs,
+    kSensitivity, kIsAutoFireOn, kGraphicsQuality, kTutorialCompleted, kLevel5RateUs, kLevel8RateUs,
 };
 
 }  // namespace sortie::PrefKeys

@@ -216,6 +216,7 @@ Routine InGameController::ReloadRocketLauncher() {
 void InGameController::FireRGP() {
     if (isRocketReload) return;
     --totalRGP;
+    if (KitWeapon* weapon = temp.get()) weapon->CountShot();  // the launcher in hand kicks and flashes
     if (MissionLauncher* launcher = FindMissionLauncher(RocketLauncher.get()))
         launcher->Shoot();
     else

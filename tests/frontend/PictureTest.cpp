@@ -11,6 +11,7 @@
 #include "frontend/SceneRenderer.h"
 #include "frontend/SceneRendererShadow.h"
 #include "frontend/SceneRendererTextures.h"
+#include "platform/render/GraphicsQuality.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/core/GameObject.h"
@@ -81,6 +82,18 @@ TEST_F(PictureTest, LowQualityDrawsTheSameSceneWithoutShadows) {
     EXPECT_GT(litSpread, 2.5f) << "textures stay at low quality";
     const Rgb top = PixelAt(640, 4);
     EXPECT_GT(top.b, top.r + 40) << top;
+}
+
+TEST_F(PictureTest, AQualityChosenInTheSettingsIsDrawnFromTheNextFrame) {
+    Frames(1);
+    ASSERT_EQ(GraphicsQualitySetting::Current(), GraphicsQuality::High) << "the window starts at its option";
+    GraphicsQualitySetting::Set(GraphicsQuality::Low);
+    Frames(1);
+    EXPECT_EQ(window->scene().quality(), frontend::RenderQuality::Low);
+    EXPECT_EQ(window->scene().lastCounts().shadowCasters, 0);
+    GraphicsQualitySetting::Set(GraphicsQuality::Medium);
+    Frames(1);
+    EXPECT_EQ(window->scene().quality(), frontend::RenderQuality::Medium);
 }
 
 TEST_F(PictureTest, OneMeshDrawnManyTimesIsOneInstancedRun) {

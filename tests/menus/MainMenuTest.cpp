@@ -10,6 +10,7 @@
 #include "menus/GenericPopUp.h"
 #include "menus/MainMenuAutoWalk.h"
 #include "menus/MainMenuTutorial.h"
+#include "menus/GraphicsQualityChoice.h"
 #include "menus/MainUIController.h"
 #include "menus/MenuLinks.h"
 #include "menus/MissionManager.h"
@@ -229,6 +230,49 @@ TEST_F(MainMenuTest, MusicAndSoundTogglesStoreTheSettingAndShowIt) {
     menu->SoundClicked();
     EXPECT_EQ(prefs().GetInt(PrefKeys::kSound), 1);
     EXPECT_EQ(menu->Sound->sprite, menu->onOffSprite[3]);
+}
+
+TEST_F(MainMenuTest, TheGraphicsButtonsStoreTheQualityTheWindowDrawsAt) {
+    GraphicsQualitySetting::Set(GraphicsQuality::High);
+    LoadMenu();
+    UITestDriver ui(engine, kFrame);
+    ASSERT_TRUE(ui.ClickButton("SettingsButton"));
+    Seconds(0.5);
+    auto* choice = Find<GraphicsQualityChoice>();
+    EXPECT_EQ(choice->high->color, choice->chosenColor) << "the quality being drawn is lit";
+    EXPECT_EQ(choice->low->color, choice->otherColor);
+    ASSERT_TRUE(ui.ClickButton("QualityLow"));
+    EXPECT_EQ(GraphicsQualitySetting::Current(), GraphicsQuality::Low);
+    EXPECT_EQ(prefs().GetString(PrefKeys::kGraphicsQuality), "low");
+    EXPECT_EQ(choice->low->color, choice->chosenColor);
+    EXPECT_EQ(choice->high->color, choice->otherColor);
+    ASSERT_TRUE(ui.ClickButton("QualityMedium"));
+    EXPECT_EQ(prefs().GetString(PrefKeys::kGraphicsQuality), "medium");
+    choice->Choose(9);  // no such level: nothing changes
+    EXPECT_EQ(GraphicsQualitySetting::Current(), GraphicsQuality::Medium);
+}
+
+TEST_F(MainMenuTest, TheStoredQualityIsReadAndABadOneFallsBackToHighWithAWarning) {
+    struct Case {
+        const char* stored;  // null: nothing stored
+        GraphicsQuality expected;
+        bool warns;
+    };
+    for (const Case& c : {Case{nullptr, GraphicsQuality::High, false}, Case{"low", GraphicsQuality::Low, false},
+                          Case{"medium", GraphicsQuality::Medium, false}, Case{"high", GraphicsQuality::High, false},
+                          Case{"ultra", GraphicsQuality::High, true}, Case{"Low", GraphicsQuality::High, true},
+                          Case{"", GraphicsQuality::High, true}}) {
+        SCOPED_TRACE(c.stored ? c.stored : "(nothing)");
+        prefs().DeleteKey(PrefKeys::kGraphicsQuality);
+        if (c.stored) prefs().SetString(PrefKeys::kGraphicsQuality, c.stored);
+        std::string warning;
+        EXPECT_EQ(ReadStoredGraphicsQuality(prefs(), warning), c.expected);
+        EXPECT_EQ(!warning.empty(), c.warns) << warning;
+    }
+    prefs().SetInt(PrefKeys::kGraphicsQuality, 2);  // the right key with the wrong type
+    std::string warning;
+    EXPECT_EQ(ReadStoredGraphicsQuality(prefs(), warning), GraphicsQuality::High);
+    EXPECT_NE(warning.find("not low, medium or high"), std::string::npos) << warning;
 }
 
 TEST_F(MainMenuTest, TipsRotateAndStartGameLoadsTheSelectedLevelOnce) {

@@ -17,7 +17,9 @@ SORTIE_REGISTER(Renderer) {
         .field("textureScale", &Renderer::textureScale)
         .range(0.05, 1000)
         .field("roughness", &Renderer::roughness)
-        .range(0, 1);
+        .range(0, 1)
+        .field("firstPerson", &Renderer::firstPerson)
+        .field("emissive", &Renderer::emissive);
 }
 
 float DefaultRoughness(SurfaceMaterial m) {

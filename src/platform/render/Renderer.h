@@ -40,6 +40,12 @@ public:
     // 0 (polished, a tight highlight) to 1 (matte); below 0 (the default)
     // takes the material's own.
     float roughness = -1;
+    // Drawn over the world, after it, on a depth of its own: what the player
+    // holds at the eye (the weapon in hand) never sinks into a wall in front
+    // of them. It casts no shadow.
+    bool firstPerson = false;
+    // Shines with its own colour: neither lit nor shaded (a muzzle flash).
+    bool emissive = false;
 
     // The shape's box in the object's own space.
     Bounds localBounds() const;

@@ -49,6 +49,11 @@ LegacyAnimation* KitWeapon::meshAnimation() const {
     return gameObject().FindInChildren<LegacyAnimation>(true);
 }
 
+bool KitWeapon::reloadingNow() const {
+    LegacyAnimation* anim = meshAnimation();
+    return anim && anim->IsPlaying("Reload");
+}
+
 void KitWeapon::OnEnabled() { KitHooksInstalled().WeaponShown(gameObject().name); }
 
 // ------------------------------------------------------------ firearms
@@ -118,7 +123,7 @@ bool KitFirearm::Fire() {
         return false;
     }
     if (!melee) --ammo;
-    ++shotsFired_;
+    CountShot();
     nextShotTime_ = Time::time() + (fireRate > 0 ? 1.0 / fireRate : 0.0);
     PlaySound(fireSound);
     Shoot();

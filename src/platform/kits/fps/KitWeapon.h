@@ -29,12 +29,23 @@ public:
     bool have = true;
 
     LegacyAnimation* meshAnimation() const;
+    // Shots (or knife strokes) since creation: the weapon in hand kicks and
+    // its muzzle flashes each time this goes up.
+    int shotsFired() const { return shotsFired_; }
+    // Counts a shot the game fired with this weapon (the rocket launcher,
+    // whose rockets the game launches); firearms count their own.
+    void CountShot() { ++shotsFired_; }
+    // The weapon is being reloaded (its mesh's "Reload" clip plays).
+    virtual bool reloadingNow() const;
     // Whether a pick-up can add ammunition to this weapon now.
     virtual bool CanTakeAmmo() const { return false; }
     // Adds reserve ammunition up to the maximum; returns how much was taken.
     virtual int AddAmmo(int /*rounds*/) { return 0; }
 
     void OnEnabled() override;
+
+private:
+    int shotsFired_ = 0;
 };
 
 enum class KitFireMode { Semi, Auto };
@@ -62,9 +73,8 @@ public:
     int hitMask = -1;             // layer bits the shots see; -1 is every layer
     AssetRef<AudioClip> fireSound, reloadSound, emptySound;
 
-    // Shots fired since creation.
-    int shotsFired() const { return shotsFired_; }
     bool reloading() const { return reloading_; }
+    bool reloadingNow() const override { return reloading_; }
 
     // One shot now, whatever the fire rate and input (ammunition permitting).
     bool Fire();
@@ -93,7 +103,6 @@ private:
     double nextShotTime_ = 0;
     bool reloading_ = false;
     bool heldLastFrame_ = false;
-    int shotsFired_ = 0;
 };
 
 }  // namespace sortie
