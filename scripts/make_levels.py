@@ -867,10 +867,10 @@ def build_level(level, level_path):
         for i, ch in enumerate(row):
             if ch == ".":
                 continue
-            piece, spec = cell_piece(style, p, level, ch, i, j, COLUMNS[i], ROWS[j])
+            piece, house_shape = cell_piece(style, p, level, ch, i, j, COLUMNS[i], ROWS[j])
             remake = None
-            if spec:
-                w, d, h, doors, wins = spec
+            if house_shape:
+                w, d, h, doors, wins = house_shape
                 remake = (lambda pc=piece, w=w, d=d, doors=doors, wins=wins:
                           Piece("ruin", pc.name.replace("House", "Ruined house").replace("Shed", "Ruined shed")
                                 .replace("Barracks", "Ruined block"), pc.x, pc.z, pc.yaw,
