@@ -36,8 +36,11 @@ run that again afterwards so sandbags and points keep out of the walls:
 
     python3 scripts/levels_with_soldiers.py && python3 scripts/make_levels.py && python3 scripts/levels_with_soldiers.py
 
-Running it again gives the same scenery. Run the command again whenever a
-level file gains nests, vehicles or objectives, so the scenery makes room.
+Running it again gives the same scenery. The scenery keeps clear of nests,
+vehicles and objectives in a level file, but the committed levels were made
+before those were placed: a remake now moves pieces and soldier points, and
+the automatic player loses some levels after it. Play
+`sortie playtest --seeds 20` after any remake, before committing.
 """
 import glob
 import hashlib
