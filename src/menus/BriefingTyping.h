@@ -11,6 +11,7 @@
 
 namespace sortie {
 
+class Component;
 class Text;
 
 namespace menu_typing {
@@ -19,6 +20,12 @@ namespace menu_typing {
 // seconds, ticking `tick` on `source` for each when sound effects are on and
 // both are there. A label or source that goes away ends or silences it.
 Routine TypeIn(Ref<Text> label, std::string text, float pause, Ref<AudioSource> source, AssetRef<AudioClip> tick);
+
+// Empties `label` and types `text` into it afresh as `owner`'s "TypeIn"
+// routine, stopping one already typing; nothing is typed while the owner's
+// screen is hidden, there is no label, or nothing to type.
+void Restart(Component& owner, Ref<Text> label, const std::string& text, float pause, Ref<AudioSource> source,
+             AssetRef<AudioClip> tick);
 
 }  // namespace menu_typing
 }  // namespace sortie

@@ -58,10 +58,7 @@ void MissionManagerUI::OnFirstFrame() {
 void MissionManagerUI::OnEnabled() { RestartTyping(); }
 
 void MissionManagerUI::RestartTyping() {
-    StopRoutine("TypeIn");
-    if (MSG) MSG->text.clear();
-    if (ObjectiveString.empty() || !MSG || !gameObject().activeInHierarchy()) return;
-    StartRoutine("TypeIn", menu_typing::TypeIn(MSG, ObjectiveString, letterPause, TypeSource, Typesound));
+    menu_typing::Restart(*this, MSG, ObjectiveString, letterPause, TypeSource, Typesound);
 }
 
 void MissionManagerUI::UpdateCurrentMissionUI(const std::string& missionName) {

@@ -67,10 +67,7 @@ void MissionSelectionUI::OnFirstFrame() {
 void MissionSelectionUI::OnEnabled() { RestartTyping(); }
 
 void MissionSelectionUI::RestartTyping() {
-    StopRoutine("TypeIn");
-    if (MSG) MSG->text.clear();
-    if (ObjectiveString.empty() || !gameObject().activeInHierarchy()) return;
-    StartRoutine("TypeIn", menu_typing::TypeIn(MSG, ObjectiveString, letterPause, TypeSource, Typesound));
+    menu_typing::Restart(*this, MSG, ObjectiveString, letterPause, TypeSource, Typesound);
 }
 
 void MissionSelectionUI::UpdateCurrentMissionUI(const std::string& missionName) {
