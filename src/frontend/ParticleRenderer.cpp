@@ -1,5 +1,8 @@
 #include "frontend/ParticleRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Engine.h"
@@ -63,6 +66,34 @@ void Quad(std::vector<float>& out, Vec3 centre, Vec3 right, Vec3 up, const Color
     }
 }
 
+// A streak from `head` back along `back`, `half` wide either side, turned
+// about its length to face the eye; shorter than it is wide, a round spot.
+void Streak(std::vector<float>& out, Vec3 head, Vec3 back, float half, Vec3 eye, Vec3 right, Vec3 up, const Color& c) {
+    const float length = glm::length(back);
+    if (length < half) {
+        Quad(out, head, right * half, up * half, c);
+        return;
+    }
+    const Vec3 along = back / length;
+    Vec3 across = glm::cross(along, head - eye);
+    const float acrossLength = glm::length(across);
+    if (acrossLength < 1e-6f) {  // seen end on: a spot
+        Quad(out, head, right * half, up * half, c);
+        return;
+    }
+    across *= half / acrossLength;
+    Quad(out, head - back * 0.5f, along * (0.5f * length + half), across, c);
+}
+
+// A quad lying flat across `axis` (a mark facing out of the wall it is on).
+void Flat(std::vector<float>& out, Vec3 centre, Vec3 axis, float half, const Color& c) {
+    const Vec3 n = math::Normalized(axis);
+    Vec3 side = glm::cross(std::abs(n.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0), n);
+    side = math::Normalized(side);
+    const Vec3 other = glm::cross(n, side);
+    Quad(out, centre, side * half, other * half, c);
+}
+
 }  // namespace
 
 ParticleRenderer::ParticleRenderer() {
@@ -114,7 +145,7 @@ void ParticleRenderer::Draw(const Camera& camera) {
     alpha_.clear();
     additive_.clear();
     const Transform& eye = camera.transform();
-    const Vec3 right = eye.right(), up = eye.up();
+    const Vec3 right = eye.right(), up = eye.up(), from = eye.position();
     for (ParticleEffect* effect : engine.Live<ParticleEffect>()) {
         const auto& particles = effect->particles();
         if (particles.empty()) continue;
@@ -124,7 +155,19 @@ void ParticleRenderer::Draw(const Camera& camera) {
         for (const ParticleEffect::Particle& p : particles) {
             const Vec3 at = local ? Vec3(toWorld * Vec4(p.position, 1)) : p.position;
             const float half = 0.5f * p.size;
-            Quad(out, at, right * half, up * half, p.color);
+            switch (effect->align) {
+                case ParticleEffect::Align::Camera: Quad(out, at, right * half, up * half, p.color); break;
+                case ParticleEffect::Align::Velocity: {
+                    const Vec3 v = local ? Vec3(toWorld * Vec4(p.velocity, 0)) : p.velocity;
+                    Streak(out, at, v * std::min(effect->stretch, p.age), half, from, right, up, p.color);
+                    break;
+                }
+                case ParticleEffect::Align::Surface: {
+                    const Vec3 axis = local ? Vec3(toWorld * Vec4(p.axis, 0)) : p.axis;
+                    Flat(out, at, axis, half, p.color);
+                    break;
+                }
+            }
         }
     }
     if (alpha_.empty() && additive_.empty()) return;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -32,7 +34,10 @@ SORTIE_REGISTER(ParticleEffect) {
         .field("endSize", &ParticleEffect::endSize).range(0, 1000)
         .field("space", &ParticleEffect::space)
         .field("blend", &ParticleEffect::blend)
+        .field("align", &ParticleEffect::align)
+        .field("stretch", &ParticleEffect::stretch).range(0, 10)
         .field("maxParticles", &ParticleEffect::maxParticles).range(0, 1000000)
+        .field("replaceOldest", &ParticleEffect::replaceOldest)
         .field("destroyWhenDone", &ParticleEffect::destroyWhenDone)
         .method("Play", &ParticleEffect::Play)
         .method("Stop", &ParticleEffect::Stop);
@@ -53,8 +58,9 @@ float Next01(uint32_t& s) {
 
 float Between(uint32_t& s, Vec2 range) { return range.x + (range.y - range.x) * Next01(s); }
 
-Color Mix(const Color& a, const Color& b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+Color Mix(const Color& a, const Color& b, float t, const Color& tint) {
+    return {(a.r + (b.r - a.r) * t) * tint.r, (a.g + (b.g - a.g) * t) * tint.g, (a.b + (b.b - a.b) * t) * tint.b,
+            (a.a + (b.a - a.a) * t) * tint.a};
 }
 
 }  // namespace
@@ -78,7 +84,35 @@ void ParticleEffect::Stop() { playing_ = false; }
 void ParticleEffect::Emit(int count) {
     if (count <= 0) return;
     const Mat4 toWorld = transform().LocalToWorld();
-    SendOut(count, space == Space::World ? &toWorld : nullptr);
+    SendOut(count, space == Space::World ? &toWorld : nullptr, ParticleEmission{});
+}
+
+void ParticleEffect::EmitAt(int count, Vec3 position, Quat rotation, const ParticleEmission& emission) {
+    if (count <= 0) return;
+    Mat4 placement = glm::translate(Mat4(1), position) * glm::mat4_cast(rotation);
+    // A local effect keeps its particles in its own space, wherever they were sent out from.
+    if (space == Space::Local) placement = transform().WorldToLocal() * placement;
+    SendOut(count, &placement, emission);
+}
+
+int ParticleEffect::burstCount() const {
+    int n = 0;
+    for (const Burst& b : bursts) n += b.count;
+    return n;
+}
+
+void ParticleEffect::Reserve() { particles_.reserve(static_cast<size_t>(std::max(0, maxParticles))); }
+
+// Where a new particle goes: the end of the list while there is room, or
+// (with replaceOldest) the place of the one nearest the end of its life.
+ParticleEffect::Particle* ParticleEffect::Slot() {
+    if (static_cast<int>(particles_.size()) < maxParticles) return &particles_.emplace_back();
+    if (!replaceOldest || particles_.empty()) return nullptr;
+    Particle* oldest = &particles_[0];
+    for (Particle& p : particles_)
+        if (p.age / p.life > oldest->age / oldest->life) oldest = &p;
+    *oldest = Particle{};
+    return oldest;
 }
 
 void ParticleEffect::OnFrame() {
@@ -89,9 +123,10 @@ void ParticleEffect::OnFrame() {
 // Each new particle starts in the emitter's space at the centre (or on a
 // ball of startRadius) and leaves inside the cone around the forward axis;
 // in world space both are carried out of the emitter's space at once.
-void ParticleEffect::SendOut(int count, const Mat4* toWorld) {
-    const int room = maxParticles - static_cast<int>(particles_.size());
-    count = std::min(count, room);
+void ParticleEffect::SendOut(int count, const Mat4* toWorld, const ParticleEmission& emission) {
+    if (!replaceOldest) count = std::min(count, maxParticles - static_cast<int>(particles_.size()));
+    // More than the whole effect holds would only replace its own new ones.
+    count = std::min(count, maxParticles);
     if (count <= 0) return;
     const float cone = spread * math::kDeg2Rad;
     const float cosCone = std::cos(cone);
@@ -101,18 +136,22 @@ void ParticleEffect::SendOut(int count, const Mat4* toWorld) {
         const float ring = std::sqrt(std::max(0.0f, 1 - z * z));
         const float turn = Next01(seed_) * 2 * math::kPi;
         const Vec3 direction(ring * std::cos(turn), ring * std::sin(turn), z);
-        Particle p;
+        Particle* slot = Slot();
+        if (!slot) return;
+        Particle& p = *slot;
         p.position = startRadius > 0 ? Vec3(Next01(seed_) - 0.5f, Next01(seed_) - 0.5f, Next01(seed_) - 0.5f) * (2 * startRadius)
                                      : Vec3(0);
         p.velocity = direction * Between(seed_, speed);
-        p.life = std::max(1e-3f, Between(seed_, lifeTime));
+        p.life = std::max(1e-3f, emission.life > 0 ? emission.life : Between(seed_, lifeTime));
         p.size = startSize;
-        p.color = startColor;
+        p.tint = emission.tint;
+        p.color = Mix(startColor, startColor, 0, p.tint);
+        p.axis = Vec3(0, 0, 1);
         if (toWorld) {
             p.position = Vec3(*toWorld * Vec4(p.position, 1));
             p.velocity = Vec3(*toWorld * Vec4(p.velocity, 0));
+            p.axis = math::Normalized(Vec3(*toWorld * Vec4(p.axis, 0)));
         }
-        particles_.push_back(p);
     }
 }
 
@@ -138,7 +177,7 @@ void ParticleEffect::Simulate(float dt) {
         p.position += p.velocity * dt;
         const float t = p.age / p.life;
         p.size = startSize + sizeChange * t;
-        p.color = Mix(startColor, endColor, t);
+        p.color = Mix(startColor, endColor, t, p.tint);
         ++i;
     }
 

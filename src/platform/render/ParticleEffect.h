@@ -9,6 +9,11 @@
 // flash). When the emitter has run its `duration` (and does not loop) and
 // its last particle is gone it stops, and with `destroyWhenDone` frees its
 // object. The window draws every live effect (frontend/ParticleRenderer).
+//
+// One effect can also serve many places (every bullet hole of a fight):
+// authored not to play, it is sent out from wherever `EmitAt` says, and
+// with `replaceOldest` a full one gives its oldest particles to the new, so
+// it never grows past `maxParticles` however long the fight.
 #include <cstdint>
 #include <vector>
 
@@ -18,11 +23,21 @@
 
 namespace sortie {
 
+// What one EmitAt call changes of the authored particles.
+struct ParticleEmission {
+    Color tint{1, 1, 1, 1};  // multiplies the colour over life
+    float life = 0;          // above 0: every particle lives exactly this long
+};
+
 class ParticleEffect : public Component {
     SORTIE_TYPE(ParticleEffect)
 public:
     enum class Space { World = 0, Local = 1 };
     enum class Blend { Alpha = 0, Additive = 1 };
+    // How a particle's quad is turned: toward the camera (a soft spot),
+    // along its flight (a streak: a spark, a tracer), or flat across the
+    // direction it was sent out (a mark on a wall).
+    enum class Align { Camera = 0, Velocity = 1, Surface = 2 };
 
     // A number of particles sent out at once, `time` seconds after the start.
     struct Burst {
@@ -41,6 +56,8 @@ public:
         float life = 1;
         float size = 0.1f;
         Color color;
+        Vec3 axis{0, 0, 1};  // the emitter's forward as it was sent out, in the emitter's space
+        Color tint{1, 1, 1, 1};
     };
 
     float duration = 1;            // seconds of emission; with `loop` it starts again
@@ -60,7 +77,12 @@ public:
     float endSize = 0.2f;
     Space space = Space::World;
     Blend blend = Blend::Alpha;
+    Align align = Align::Camera;
+    // Velocity: the streak reaches back this many seconds of its flight
+    // (never further back than where it left from).
+    float stretch = 0;
     int maxParticles = 1000;
+    bool replaceOldest = false;    // a full effect gives its oldest particles to new ones
     bool destroyWhenDone = true;   // free the object once stopped and empty
 
     // Starts (again) from the beginning.
@@ -69,6 +91,15 @@ public:
     void Stop();
     // Sends out `count` particles now.
     void Emit(int count);
+    // Sends out `count` world-space particles as if the emitter stood at
+    // `position` turned by `rotation` (its cone around that forward axis).
+    void EmitAt(int count, Vec3 position, Quat rotation, const ParticleEmission& emission = {});
+    // The particles its bursts send out in one play: one hit's worth, for
+    // an effect that serves many places.
+    int burstCount() const;
+    // Makes room for `maxParticles` at once, so sending out never asks the
+    // heap again.
+    void Reserve();
     bool isPlaying() const { return playing_; }
     // Stopped and no particle left.
     bool isDone() const { return !playing_ && particles_.empty(); }
@@ -83,7 +114,8 @@ public:
     void OnFrame() override;
 
 private:
-    void SendOut(int count, const Mat4* toWorld);
+    void SendOut(int count, const Mat4* toWorld, const ParticleEmission& emission);
+    Particle* Slot();
 
     std::vector<Particle> particles_;
     float elapsed_ = 0;
@@ -99,3 +131,6 @@ SORTIE_ENUM_NAMES(sortie::ParticleEffect::Space, {sortie::ParticleEffect::Space:
                   {sortie::ParticleEffect::Space::Local, "Local"})
 SORTIE_ENUM_NAMES(sortie::ParticleEffect::Blend, {sortie::ParticleEffect::Blend::Alpha, "Alpha"},
                   {sortie::ParticleEffect::Blend::Additive, "Additive"})
+SORTIE_ENUM_NAMES(sortie::ParticleEffect::Align, {sortie::ParticleEffect::Align::Camera, "Camera"},
+                  {sortie::ParticleEffect::Align::Velocity, "Velocity"},
+                  {sortie::ParticleEffect::Align::Surface, "Surface"})

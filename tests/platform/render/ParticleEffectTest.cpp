@@ -124,3 +124,38 @@ TEST(ParticleEffect, AFinishedEffectFreesItsObjectAndALoopingOneGoesOn) {
     StepFor(engine, 0.5f);
     EXPECT_FALSE(loopRef) << "a stopped loop frees itself once its particles are gone";
 }
+
+TEST(ParticleEffect, EmitAtSendsOutFromThePlaceGivenAndAFullOneGivesItsOldestToTheNew) {
+    Engine engine;
+    ParticleEffect* effect = MakeEffect(engine);
+    effect->rate = 0;
+    effect->spread = 0;
+    effect->maxParticles = 3;
+    effect->replaceOldest = true;
+    effect->Reserve();
+    const Vec3 at(4, 2, -3);
+    const Quat facingUp = math::LookRotation(Vec3(0, 1, 0));
+    ParticleEmission tinted;
+    tinted.tint = Color(1, 0.5f, 0.25f, 1);
+    tinted.life = 0.75f;
+    effect->EmitAt(2, at, facingUp, tinted);
+    ASSERT_EQ(effect->particleCount(), 2u);
+    for (const auto& p : effect->particles()) {
+        EXPECT_NEAR(math::Distance(p.position, at), 0, 1e-5f);
+        EXPECT_NEAR(glm::dot(math::Normalized(p.velocity), Vec3(0, 1, 0)), 1, 1e-4f);
+        EXPECT_NEAR(glm::dot(p.axis, Vec3(0, 1, 0)), 1, 1e-4f);
+        EXPECT_FLOAT_EQ(p.life, 0.75f);
+        EXPECT_NEAR(p.color.g, 0.5f, 1e-5f) << "the tint is on the colour from the start";
+    }
+    effect->Simulate(0.1f);
+    const Vec3 later(-8, 0, 0);
+    effect->EmitAt(2, later, math::Identity());
+    ASSERT_EQ(effect->particleCount(), 3u) << "held to its cap";
+    const size_t room = effect->particles().capacity();
+    int atLater = 0;
+    for (const auto& p : effect->particles()) atLater += math::Distance(p.position, later) < 1e-4f;
+    EXPECT_EQ(atLater, 2) << "both new ones are out, one in the place of the oldest";
+    effect->EmitAt(50, later, math::Identity());
+    EXPECT_EQ(effect->particleCount(), 3u);
+    EXPECT_EQ(effect->particles().capacity(), room);
+}

@@ -11,10 +11,12 @@
 #include "platform/kits/KitHooks.h"
 #include "platform/kits/fps/KitDamage.h"
 #include "platform/kits/fps/KitInput.h"
+#include "platform/kits/fps/KitMuzzleFlash.h"
 #include "platform/kits/fps/KitPlayer.h"
 #include "platform/kits/fps/KitRays.h"
 #include "platform/kits/fps/KitWeaponSwitcher.h"
 #include "platform/render/Camera.h"
+#include "platform/render/HitEffects.h"
 
 namespace sortie {
 
@@ -82,6 +84,8 @@ void KitFirearm::FindParts() {
         if (KitPlayer* p = player_.get()) camera_ = p->camera.get();
         if (!camera_) camera_ = o.FindInParents<Camera>();
     }
+    if (!muzzle_ && !melee)
+        if (KitMuzzleFlash* flash = o.FindInChildren<KitMuzzleFlash>(true)) muzzle_ = &flash->gameObject();
 }
 
 int KitFirearm::AddAmmo(int rounds) {
@@ -138,7 +142,12 @@ void KitFirearm::Shoot() {
     for (int i = 0; i < std::max(1, pellets); ++i) {
         const Vec3 direction = SpreadDirection(eye);
         auto hit = KitRaycast(origin, direction, range, static_cast<LayerMask>(hitMask), shooter);
+        // One tracer a shot at most (a shotgun's first pellet), from the muzzle the player sees.
+        if (i == 0 && !melee)
+            if (GameObject* m = muzzle_.get(); m && m->activeInHierarchy())
+                ShowShotTracer(m->transform().position(), hit ? hit->point : origin + direction * range);
         if (!hit || !hit->gameObject) continue;
+        ShowShotImpact({hit->gameObject.get(), hit->point, hit->normal, direction, static_cast<bool>(hit->rigidbody)});
         KitHit h = KitHit::Shot(hit->gameObject.get(), hit->collider.get(), damage, hit->point, direction, origin, shooter);
         h.melee = melee;
         Ref<RigidBody> body = hit->rigidbody;

@@ -100,6 +100,7 @@ private:
     Ref<Camera> camera_;
     Ref<KitPlayer> player_;
     Ref<KitWeaponSwitcher> switcher_;
+    Ref<GameObject> muzzle_;  // where its tracers leave from
     double nextShotTime_ = 0;
     bool reloading_ = false;
     bool heldLastFrame_ = false;

@@ -7,6 +7,8 @@
 #include "platform/kits/fps/KitPlayer.h"
 #include "platform/kits/tactical/KitTargeting.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/HitEffects.h"
+#include "platform/render/Renderer.h"
 
 namespace sortie {
 
@@ -18,6 +20,11 @@ SORTIE_REGISTER(EnemyBullet) {
         .field("hitMask", &EnemyBullet::hitMask)
         .field("impactEffect", &EnemyBullet::impactEffect)
         .field("shooter", &EnemyBullet::shooter);
+}
+
+// A share of the rounds fly as tracers (for the eye only).
+void EnemyBullet::OnCreated() {
+    if (Renderer* r = gameObject().Find<Renderer>()) DressEnemyRound(*r, look_);
 }
 
 void EnemyBullet::OnPhysicsStep() {
@@ -36,25 +43,30 @@ void EnemyBullet::OnPhysicsStep() {
                                        shooter.get());
     if (hit && hit->gameObject) {
         transform().SetPosition(hit->point);
-        Meet(*hit->gameObject, hit->point);
+        Meet(*hit->gameObject, hit->point, hit->normal, static_cast<bool>(hit->rigidbody));
         return;
     }
     transform().SetPosition(from + direction * step);
 }
 
 void EnemyBullet::OnCollisionEnter(const Collision& collision) {
-    if (GameObject* o = collision.gameObject.get())
-        Meet(*o, collision.contacts.empty() ? transform().position() : collision.contacts[0].point);
+    if (GameObject* o = collision.gameObject.get()) {
+        // A contact's normal points from the other collider toward this bullet: out of the surface.
+        const bool touched = !collision.contacts.empty();
+        Meet(*o, touched ? collision.contacts[0].point : transform().position(),
+             touched ? collision.contacts[0].normal : Vec3(0), static_cast<bool>(collision.rigidbody));
+    }
 }
 
 void EnemyBullet::OnTriggerEnter(Collider& other) {
-    if (!other.isTrigger) Meet(other.gameObject(), transform().position());
+    if (!other.isTrigger) Meet(other.gameObject(), transform().position(), Vec3(0), false);
 }
 
-void EnemyBullet::Meet(GameObject& object, Vec3 point) {
+void EnemyBullet::Meet(GameObject& object, Vec3 point, Vec3 normal, bool movable) {
     if (spent_) return;
     if (GameObject* s = shooter.get(); s && object.transform().IsChildOf(&s->transform())) return;
     spent_ = true;
+    ShowShotImpact({&object, point, normal, transform().forward(), movable});
     Ref<EnemyBullet> self(this);
     if (KitPlayer* player = object.FindInParents<KitPlayer>()) player->ApplyDamage(damage, shooter.get(), false);
     if (!self) return;

@@ -9,6 +9,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
 #include "platform/core/TypeInfo.h"
+#include "platform/render/HitEffects.h"
 
 namespace sortie {
 
@@ -25,13 +26,15 @@ public:
 
     bool spent() const { return spent_; }
 
+    void OnCreated() override;
     void OnPhysicsStep() override;
     void OnCollisionEnter(const Collision& collision) override;
     void OnTriggerEnter(Collider& other) override;
 
 private:
-    void Meet(GameObject& object, Vec3 point);
+    void Meet(GameObject& object, Vec3 point, Vec3 normal, bool movable);
 
+    RoundLook look_;
     float age_ = 0;
     bool spent_ = false;
 };

@@ -8,6 +8,7 @@
 #include "platform/kits/pool/ObjectPool.h"
 #include "platform/kits/tactical/KitTargeting.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Renderer.h"
 
 namespace sortie {
 
@@ -31,6 +32,8 @@ void TacticalBullet::OnEnabled() {
     origin_ = transform().position();
     age_ = 0;
     flying_ = true;
+    // A share of the rounds fly as tracers (for the eye only).
+    if (Renderer* r = gameObject().Find<Renderer>()) DressEnemyRound(*r, look_);
 }
 
 bool TacticalBullet::IsOwn(const GameObject& object) const {
@@ -65,29 +68,33 @@ void TacticalBullet::OnPhysicsStep() {
                             shooter_.get());
     if (hit && hit->gameObject) {
         transform().SetPosition(hit->point);
-        Strike(*hit->gameObject, hit->collider.get(), hit->point);
+        Strike(*hit->gameObject, hit->collider.get(), hit->point, hit->normal, static_cast<bool>(hit->rigidbody));
         return;
     }
     transform().SetPosition(from + direction * step);
 }
 
 void TacticalBullet::OnCollisionEnter(const Collision& collision) {
-    if (GameObject* o = collision.gameObject.get(); o && flying_ && !IsOwn(*o))
-        Strike(*o, collision.collider.get(),
-               collision.contacts.empty() ? transform().position() : collision.contacts[0].point);
+    if (GameObject* o = collision.gameObject.get(); o && flying_ && !IsOwn(*o)) {
+        // A contact's normal points from the other collider toward this bullet: out of the surface.
+        const bool touched = !collision.contacts.empty();
+        Strike(*o, collision.collider.get(), touched ? collision.contacts[0].point : transform().position(),
+               touched ? collision.contacts[0].normal : Vec3(0), static_cast<bool>(collision.rigidbody));
+    }
 }
 
 void TacticalBullet::OnTriggerEnter(Collider& other) {
     // Only a bullet that is itself a trigger meets solid things this way.
     if (other.isTrigger || !flying_ || IsOwn(other.gameObject())) return;
-    Strike(other.gameObject(), &other, transform().position());
+    Strike(other.gameObject(), &other, transform().position(), Vec3(0), false);
 }
 
-void TacticalBullet::Strike(GameObject& object, Collider* collider, Vec3 point) {
+void TacticalBullet::Strike(GameObject& object, Collider* collider, Vec3 point, Vec3 normal, bool movable) {
     flying_ = false;
     Ref<TacticalBullet> self(this);
     const KitHit h = KitHit::Shot(&object, collider, damage, point, transform().forward(),
                                   shooter_ ? shooter_->transform().position() : origin_, shooter_.get());
+    ShowShotImpact({&object, point, normal, h.direction, movable});
     DeliverKitHit(h);
     if (!self) return;
     if (impactEffect) Engine::Current().Spawn(impactEffect, point, math::LookRotation(-h.direction));

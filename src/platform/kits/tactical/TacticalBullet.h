@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/TypeInfo.h"
+#include "platform/render/HitEffects.h"
 
 namespace sortie {
 
@@ -46,12 +47,13 @@ public:
 
 private:
     void Steer(float dt);
-    void Strike(GameObject& object, Collider* collider, Vec3 point);
+    void Strike(GameObject& object, Collider* collider, Vec3 point, Vec3 normal, bool movable);
     void Finish();
     bool IsOwn(const GameObject& object) const;
 
     Ref<GameObject> target_;
     Ref<GameObject> shooter_;
+    RoundLook look_;  // its renderer as authored, put back after a flight as a tracer
     Vec3 origin_{0};
     float age_ = 0;
     bool flying_ = false;
