@@ -6,7 +6,8 @@ and the two popup templates the menus raise.
     python3 scripts/make_menus.py
 
 The layout is made for a 1280 x 720 (16:9) phone screen; the canvas scales
-it to the window. Pictures come from `sortie make-art` (content/assets/ui).
+it to the window. Pictures come from `sortie make-art` (content/assets/ui); the
+store carousel's weapon pictures from `sortie make-weapon-pictures` (ui/store).
 """
 import json
 import os

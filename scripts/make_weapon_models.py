@@ -11,7 +11,9 @@ Model space: metres, +Z along the barrel, +Y up, +X to the player's right;
 the origin is where the right hand grips, which the player's "Weapons"
 object holds at the lower right of the view (content/resources/Kit/Player.json).
 Every shape is drawn first-person (over the world, on a depth of its own)
-and casts no shadow.
+and casts no shadow. The hands and sleeves are tagged "Hands", so the weapon
+store's pictures (`sortie make-weapon-pictures`, rerun after a change here)
+show the weapon alone.
 """
 import json
 import math
