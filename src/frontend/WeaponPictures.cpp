@@ -149,10 +149,12 @@ void HideHands(GameObject& object) {
 }
 
 // Points the camera at the model's shapes from the right side and a little
-// above (muzzle to the right), as large as the picture holds.
-void FrameModel(Camera& camera, GameObject& model) {
+// above (muzzle to the right), as large as the picture holds. False when the
+// model shows no shape.
+bool FrameModel(Camera& camera, GameObject& model) {
     std::vector<Renderer*> shapes;
     model.FindAllInChildren<Renderer>(shapes);
+    if (shapes.empty()) return false;
     Bounds world{Vec3(1e9f), Vec3(-1e9f)};
     for (const Renderer* r : shapes) {
         const Bounds b = r->bounds();
@@ -182,6 +184,7 @@ void FrameModel(Camera& camera, GameObject& model) {
     camera.orthographicSize = std::max(half.y / kMostOfHeight, half.x * kWidthMargin / aspect);
     camera.nearClipPlane = 0.01f;
     camera.farClipPlane = 2 * reach;
+    return true;
 }
 
 bool WritePicture(const std::string& contentRoot, const WeaponPictureSource& source,
@@ -291,7 +294,11 @@ bool MakeWeaponPictures(const std::string& contentRoot, const std::string& outpu
         shown->transform().SetLocalPosition(Vec3(0));
         shown->transform().SetLocalRotation(Quat(1, 0, 0, 0));
         HideHands(*shown);
-        FrameModel(*camera, *shown);
+        if (!FrameModel(*camera, *shown)) {
+            error = ContentLibrary::DisplayPath("resources/" + source.modelTemplate + ".json") +
+                    ": the model of \"" + source.weapon + "\" shows no shape";
+            return false;
+        }
         for (auto [background, into] : {std::pair{Color(0, 0, 0, 1), &overBlack}, {Color(1, 1, 1, 1), &overWhite}}) {
             camera->clearColor = background;
             renderer.Draw(engine, fineWidth, fineHeight);
