@@ -9,7 +9,9 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/HitEffects.h"
 #include "platform/render/ParticleEffect.h"
+#include "platform/render/Renderer.h"
 
 using namespace sortie;
 
@@ -54,6 +56,30 @@ static void BM_Particles10000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_Particles10000)->Unit(benchmark::kMicrosecond);
+
+// A frame of a heavy firefight's hit effects: sixty rounds a second landing on
+// a concrete wall, a metal container and soldiers, every fifth with a tracer,
+// all emitters at their caps; beside the empty frame below.
+static void BM_HitEffectsOfAFirefight(benchmark::State& state) {
+    LogSink::Instance().SetEchoToStderr(false);
+    Engine engine(Content());
+    engine.Spawn(Load(engine, "Effects/HitEffects"));
+    GameObject* things[3] = {engine.New("Wall"), engine.New("Container"), engine.New("Soldier")};
+    things[0]->Add<Renderer>()->material = SurfaceMaterial::Concrete;
+    things[1]->Add<Renderer>()->material = SurfaceMaterial::Metal;
+    things[2]->tag = "Flesh";
+    int shot = 0;
+    auto frame = [&] {  // one round a frame
+        const Vec3 at(static_cast<float>(shot % 7) - 3, 1 + 0.1f * static_cast<float>(shot % 5), 20);
+        ShowShotImpact({things[shot % 3], at, Vec3(0, 0, -1), Vec3(0, 0, 1), false});
+        if (shot % 5 == 0) ShowShotTracer(Vec3(0, 1.6f, 0), at);
+        ++shot;
+        engine.Step(1.0 / 60);
+    };
+    for (int i = 0; i < 600; ++i) frame();  // ten seconds in: every cap reached
+    for (auto _ : state) frame();
+}
+BENCHMARK(BM_HitEffectsOfAFirefight)->Unit(benchmark::kMicrosecond);
 
 // The baseline: a frame of the same engine with nothing in it.
 static void BM_EmptyFrame(benchmark::State& state) {
