@@ -64,7 +64,7 @@ InGameController::~InGameController() = default;
 // ------------------------------------------------------------------ lookups
 
 bool InGameController::IsTutorialLevel(const std::string& missionName, int level) {
-    return level == 0 && missionName != kAdvancedCampaign;
+    return MissionManager::IsTutorialLevel(missionName, level);
 }
 
 std::string InGameController::LevelResourceName(const std::string& missionName, int level) {
