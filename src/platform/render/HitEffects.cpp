@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 #include "platform/render/ParticleEffect.h"
@@ -50,16 +49,9 @@ bool TaggedUp(const GameObject& struck, std::string_view tag) {
 
 void HitEffects::OnCreated() {
     // Every emitter makes room for its whole cap now, so a hit in the middle
-    // of a fight never asks the heap for more; and the live list the shooters
-    // look this up in is started before the first shot.
+    // of a fight never asks the heap for more.
     for (ParticleEffect* e : {dust.get(), sparks.get(), flesh.get(), marks.get(), tracers.get()})
         if (e) e->Reserve();
-    (void)Engine::Current().Live<HitEffects>();
-}
-
-HitEffects* HitEffects::Active() {
-    auto live = Engine::Current().Live<HitEffects>();
-    return live.empty() ? nullptr : live[0];
 }
 
 ImpactSurface HitEffects::SurfaceOf(const GameObject& struck) {
@@ -148,11 +140,11 @@ bool HitEffects::DressAsTracer(Renderer& round) {
 }
 
 void ShowShotImpact(const ShotImpact& impact) {
-    if (HitEffects* e = HitEffects::Active()) e->ShowImpact(impact);
+    if (HitEffects* e = HitEffects::Instance()) e->ShowImpact(impact);
 }
 
 void ShowShotTracer(Vec3 from, Vec3 to) {
-    if (HitEffects* e = HitEffects::Active()) e->ShowTracer(from, to);
+    if (HitEffects* e = HitEffects::Instance()) e->ShowTracer(from, to);
 }
 
 bool DressEnemyRound(Renderer& round, RoundLook& authored) {
@@ -165,7 +157,7 @@ bool DressEnemyRound(Renderer& round, RoundLook& authored) {
         authored.emissive = round.emissive;
         authored.castShadows = round.castShadows;
     }
-    HitEffects* e = HitEffects::Active();
+    HitEffects* e = HitEffects::Instance();
     if (e && e->DressAsTracer(round)) return true;
     round.shape = authored.shape;
     round.size = authored.size;

@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/render/Renderer.h"
 
@@ -40,7 +41,7 @@ enum class ImpactSurface {
     Soft,   // sand, ground, wood, cloth: dust alone
 };
 
-class HitEffects : public Component {
+class HitEffects : public Component, public SceneSingleton<HitEffects> {
     SORTIE_TYPE(HitEffects)
 public:
     // The emitters, authored not to play: one hit sends out their bursts' count.
@@ -61,9 +62,6 @@ public:
     float roundTracerLength = 1.6f;
     float roundTracerWidth = 0.05f;
     Color roundTracerColor{1, 0.78f, 0.38f, 0.9f};
-
-    // The scene's hit effects, or null.
-    static HitEffects* Active();
 
     void ShowImpact(const ShotImpact& impact);
     // A streak from `from` (the muzzle) to `to` (where the shot ended), for
