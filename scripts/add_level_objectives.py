@@ -169,7 +169,7 @@ def armed_bomb_template():
                           "shows where it was cut. Tagged Bomb; marked on the minimap and with an off-screen arrow "
                           "of kind 1 (written by scripts/add_level_objectives.py).",
            "objects": [{"id": "bomb", "name": "Armed bomb", "tag": "Bomb", "components": [
-               {"type": "BombHandler", "isToActivateBomb": True, "bombMesh": "clamp"},
+               {"type": "BombHandler", "isToActivateBomb": True, "bombMesh": "clamp", "buttonLabel": "DEFUSE"},
                {"type": "BoxCollider", "size": [0.9, 0.62, 0.6], "center": [0, 0.31, 0]},
                {"type": "NavMeshSource", "size": [0.9, 0.62, 0.6], "center": [0, 0.31, 0], "walkable": False},
                {"type": "MinimapItem", "iconSize": 14},
