@@ -483,7 +483,10 @@ void Engine::Destroy(GameObject* o, float delay) {
 
 void Engine::Destroy(Component* c, float delay) {
     if (!c) return;
-    if (delay <= 0) c->destroyRequested_ = true;
+    if (delay <= 0) {
+        c->destroyRequested_ = true;
+        ++Component::removalRequests_;
+    }
     destroyQueue_.push_back({c->Id(), true, clock_.time + std::max(0.0f, delay)});
 }
 
