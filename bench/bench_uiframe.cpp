@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "menus/MissionManager.h"
+#include "mission/InGameController.h"
 #include "mission/MissionAutoPlay.h"
+#include "mission/_LevelManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Time.h"
 #include "platform/kits/ads/AdSettings.h"
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/ui/CanvasGroup.h"
@@ -183,6 +186,41 @@ void UIFrame(benchmark::State& state, bool mission, Frame frame) {
     state.counters["screens_covered"] = covered / (1280.0 * 720.0);
 }
 
+// How often the game's own frames change the UI: the mission played on
+// (the soldiers come and fight, the readouts follow), each engine frame
+// followed by the window's draw list. Its time is mostly the game's logic;
+// the counters say how many layouts and draw lists a played frame makes.
+void BM_HudPlayedFrame(benchmark::State& state) {
+    Session s(true);
+    if (!s.ok) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    // Into the fight, as the automatic player plays it.
+    InGameController* mission = InGameController::Instance();
+    if (!mission || !mission->Player) {
+        state.SkipWithError("no mission controller");
+        return;
+    }
+    mission->Player->Add<MissionAutoPlayer>();
+    mission->StartGameLevel();
+    Time::SetTimeScale(1);
+    if (mission->_levelManager && mission->_levelManager->currentLevel.ShowTargetOnStart) mission->BeginGameBtnPressed();
+    for (int i = 0; i < 420; ++i) s.engine.Step(kFrame);
+    UIEvents& ui = s.engine.Service<UIEvents>();
+    std::vector<UIDrawItem> items;
+    const uint64_t layouts = ui.layoutCount(), drawLists = ui.drawListBuildCount();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        s.engine.Step(kFrame);
+        ui.DrawListInto(items);
+        ++frames;
+    }
+    const double n = static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["layouts"] = static_cast<double>(ui.layoutCount() - layouts) / n;
+    state.counters["draw_lists"] = static_cast<double>(ui.drawListBuildCount() - drawLists) / n;
+}
+
 void BM_HudUIFrameBaseline(benchmark::State& state) { UIFrame(state, true, Frame::Baseline); }
 void BM_HudUIFrameAlwaysLayout(benchmark::State& state) { UIFrame(state, true, Frame::AlwaysLayout); }
 void BM_HudUIFrame(benchmark::State& state) { UIFrame(state, true, Frame::Steady); }
@@ -210,3 +248,4 @@ BENCHMARK(BM_MenuUIFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuUIFrameOneText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuUIFrameOneColour)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MenuUIFrameOneMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudPlayedFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
