@@ -279,6 +279,7 @@ std::vector<GameObject*>& Engine::WalkList(int depth) {
 void Engine::MarkNewlyActive(GameObject& o, std::vector<GameObject*>& order) {
     if (!o.activeSelf_ || o.activeInHierarchy_) return;
     o.activeInHierarchy_ = true;
+    if (o.transform_.watched_) ++Transform::watchedChanges_;
     order.push_back(&o);
     for (Transform* t : o.transform_.children()) MarkNewlyActive(t->gameObject(), order);
 }
@@ -286,6 +287,7 @@ void Engine::MarkNewlyActive(GameObject& o, std::vector<GameObject*>& order) {
 void Engine::MarkNewlyInactive(GameObject& o, std::vector<GameObject*>& order) {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;
+    if (o.transform_.watched_) ++Transform::watchedChanges_;
     order.push_back(&o);
     for (Transform* t : o.transform_.children()) MarkNewlyInactive(t->gameObject(), order);
 }

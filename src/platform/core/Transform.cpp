@@ -146,8 +146,8 @@ void Transform::SetSiblingIndex(int index) {
     ++siblingOrderEpoch_;
 }
 
-void Transform::WatchedScaleChanged() {
-    if (owner_.activeInHierarchy()) ++watchedScaleChanges_;
+void Transform::WatchedChanged() {
+    if (owner_.activeInHierarchy()) ++watchedChanges_;
 }
 
 uint64_t Transform::WorldVersion() const {

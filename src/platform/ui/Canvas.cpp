@@ -55,6 +55,7 @@ Vec2 Canvas::size() const {
 void Canvas::OnCreated() {
     static uint64_t serials = 0;
     serial_ = ++serials;
+    transform().Watch();  // a canvas shown or hidden, also when switched off
     Engine::Current().Service<UIEvents>().Track(this);
 }
 

@@ -109,8 +109,9 @@ void RectTransform::SetAnchoredPosition(Vec2 v) { UIChanges::SetLayout(*this, an
 void RectTransform::SetSizeDelta(Vec2 v) { UIChanges::SetLayout(*this, sizeDelta_, v); }
 
 void RectTransform::OnCreated() {
-    // The layout reads the local scale (tweens pop elements in with it).
-    transform().WatchScale();
+    // The layout reads the local scale (tweens pop elements in with it) and
+    // the activation, also of a switched-off element.
+    transform().Watch();
     Engine::Current().Service<UIEvents>().Track(this);
 }
 

@@ -139,7 +139,7 @@ std::vector<RectTransform*> UIEvents::ElementsInDrawOrder() const {
 
 UIEvents::LayoutKey UIEvents::CurrentLayoutKey() {
     return {UIChanges::LayoutCount(), Transform::HierarchyEpoch(), Transform::SiblingOrderEpoch(),
-            Transform::WatchedScaleChanges(), Component::RemovalRequests(), Screen::width(), Screen::height()};
+            Transform::WatchedChanges(), Component::RemovalRequests(), Screen::width(), Screen::height()};
 }
 
 const std::vector<UIEvents::LaidOutElement>& UIEvents::CurrentLayout() const {

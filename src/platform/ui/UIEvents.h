@@ -16,8 +16,8 @@
 //
 // The layout and the draw list are kept between frames and made again only
 // when something they depend on changed (UIChanges counts the components'
-// changes; the hierarchy, sibling order, watched local scales, removals and
-// the screen size are compared too). A steady frame lays nothing out, builds
+// changes; the hierarchy, sibling order, the local scale and activation of
+// elements and canvases, removals and the screen size are compared too). A steady frame lays nothing out, builds
 // no draw list and asks the heap for nothing.
 #include <cstdint>
 #include <optional>

@@ -100,8 +100,8 @@ protected:
 struct Change {
     const char* what;
     std::function<void(UiScreen&)> make;
-    int layouts;    // layouts it takes: 0 or 1
-    int drawLists;  // draw lists built: 0 or 1
+    int layouts;    // layouts it takes
+    int drawLists;  // draw lists built
 };
 
 class LayoutVersionTest : public UiScreen, public ::testing::WithParamInterface<Change> {};
@@ -138,6 +138,13 @@ const Change kChanges[] = {
     {"a group passing hits", [](UiScreen& s) { Of::Group(s)->SetBlocksRaycasts(false); }, 1, 1},
     {"a group switched off", [](UiScreen& s) { Of::Group(s)->SetEnabled(false); }, 1, 1},
     {"an object hidden", [](UiScreen& s) { Of::Panel(s)->gameObject().SetActive(false); }, 1, 1},
+    {"a switched-off element hidden (no OnDisabled of its own)",
+     [](UiScreen& s) {
+         Of::Other(s)->SetEnabled(false);  // still laid out
+         Of::Ui(s).CurrentDrawList();
+         Of::Other(s)->gameObject().SetActive(false);
+     },
+     2, 2},
     {"a graphic switched off", [](UiScreen& s) { Of::Bar(s)->SetEnabled(false); }, 0, 1},
     {"a control dimmed", [](UiScreen& s) { Of::Fire(s)->SetInteractable(false); }, 0, 1},
     {"a control's colour", [](UiScreen& s) { Of::Fire(s)->SetNormalColor(Color(0, 1, 0, 1)); }, 0, 1},
