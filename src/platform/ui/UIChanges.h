@@ -7,8 +7,9 @@
 // canvas group's settings, an element or group switched on or off) and a
 // paint change (a graphic's colour, a control's tint, a graphic switched on
 // or off), which needs a new draw list but no new layout. The hierarchy
-// (parents, sibling order), the screen's size and the elements' local scale
-// are counted by the core and the screen; UIEvents compares those itself.
+// (parents, sibling order), the elements' local scale and activation and
+// immediate component removals are counted by the core, and the screen has
+// its size; UIEvents compares those itself.
 //
 // A change on an object that is not active in the hierarchy is not counted:
 // nothing inactive is laid out or drawn, and the object's activation counts
