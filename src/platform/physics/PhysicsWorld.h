@@ -200,7 +200,8 @@ public:
     void SyncTransforms();
 
     size_t ColliderCount() const { return colliders_.size(); }
-    size_t BodyCount() const { return bodies_.size(); }
+    // Every enabled body, those parked in part groups too.
+    size_t BodyCount() const { return bodies_.size() + GroupedBodyCount(); }
     // Joints enabled, and those whose constraint is in the world this step.
     size_t JointCount() const { return joints_.size(); }
     size_t BuiltJointCount() const;

@@ -82,6 +82,7 @@ TEST(PhysicsPartGroups, AnAnimatedFigureIsOneObjectAndEveryShotFindsThePartItAim
     s.Steps(1);
     EXPECT_EQ(s.world.GroupCount(), 1u);
     EXPECT_EQ(s.world.GroupedBodyCount(), 3u);
+    EXPECT_EQ(s.world.BodyCount(), 3u);
     EXPECT_EQ(s.world.BulletObjectCount(), 2u) << "the floor and the figure";
     for (const Figure::Part& p : f.parts) EXPECT_TRUE(p.body->isInWorld()) << p.name;
 
