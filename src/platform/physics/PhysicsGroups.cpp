@@ -186,7 +186,9 @@ namespace {
 // object in the right place while the children wait to be needed.
 class GroupShape : public btCompoundShape {
 public:
-    explicit GroupShape(int children) : btCompoundShape(false, children) {}
+    // The children keep a tree of their boxes: a ray or sweep through the
+    // reach tests only the parts it passes near.
+    explicit GroupShape(int children) : btCompoundShape(true, children) {}
     void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
         btTransformAabb(reachMin, reachMax, btScalar(0), t, lo, hi);
     }
