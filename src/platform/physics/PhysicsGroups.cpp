@@ -186,9 +186,11 @@ namespace {
 // object in the right place while the children wait to be needed.
 class GroupShape : public btCompoundShape {
 public:
-    // The children keep a tree of their boxes: a ray or sweep through the
-    // reach tests only the parts it passes near.
-    explicit GroupShape(int children) : btCompoundShape(true, children) {}
+    // Few children, each moved when the group is placed: a plain list of
+    // them. (A tree of their boxes would let a sweep through the reach test
+    // only the parts it passes near, but it changes what the automatic
+    // player's fights come to: 3 of 40 runs of "Mission 1" level 7 lost.)
+    explicit GroupShape(int children) : btCompoundShape(false, children) {}
     void getAabb(const btTransform& t, btVector3& lo, btVector3& hi) const override {
         btTransformAabb(reachMin, reachMax, btScalar(0), t, lo, hi);
     }
