@@ -103,8 +103,16 @@ struct Yard {
 // physics) with that many soldiers; 0 is the empty level to read it against.
 void BM_SoldierFrame(benchmark::State& state) {
     Yard yard(static_cast<int>(state.range(0)));
+    auto& physics = yard.engine.Service<PhysicsWorld>();
+    const uint64_t refreshedBefore = physics.GroupRefreshCount();
     for (auto _ : state) yard.engine.Step(kFrame);
     state.counters["soldiers"] = static_cast<double>(state.range(0));
+    // What Bullet has to move each step: every soldier's bones ride in one object.
+    state.counters["bullet_objects"] = static_cast<double>(physics.BulletObjectCount());
+    state.counters["grouped_bodies"] = static_cast<double>(physics.GroupedBodyCount());
+    // Soldiers whose parts were put in place per frame (something came near them).
+    state.counters["parts_placed"] = static_cast<double>(physics.GroupRefreshCount() - refreshedBefore) /
+                                     static_cast<double>(state.iterations());
 }
 // A fixed count of frames, so the level is built once per size.
 BENCHMARK(BM_SoldierFrame)->Arg(0)->Arg(30)->Arg(300)->Unit(benchmark::kMicrosecond)->Iterations(600);

@@ -214,8 +214,8 @@ Routine Enemy_Controller::WaitForDestination() {
     for (;;) {
         NavMeshAgent* a = agent.get();
         if (!a) co_return;
-        const float remaining = a->remainingDistance();
-        const bool there = std::isfinite(remaining) && remaining <= a->stoppingDistance + FLT_MIN &&
+        // Far from the end it is plainly not there, and the path is not measured.
+        const bool there = a->RemainingDistanceAtMost(a->stoppingDistance + FLT_MIN) &&
                            a->pathStatus() == NavMeshPathStatus::PathComplete;
         if (there) co_return;
         co_await NextFrame();

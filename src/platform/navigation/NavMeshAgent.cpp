@@ -56,6 +56,11 @@ float NavMeshAgent::remainingDistance() const {
     return world_->AgentRemainingDistance(*this);
 }
 
+bool NavMeshAgent::RemainingDistanceAtMost(float distance) const {
+    if (!world_) return false;
+    return world_->AgentRemainingDistanceAtMost(*this, distance);
+}
+
 bool NavMeshAgent::pathPending() const { return false; }
 
 NavMeshPathStatus NavMeshAgent::pathStatus() const {

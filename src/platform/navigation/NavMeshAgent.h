@@ -48,6 +48,10 @@ public:
     Vec3 destination() const;
     // Metres left along the path; infinite while there is no path.
     float remainingDistance() const;
+    // remainingDistance() <= distance, the same answer without measuring
+    // the path while its end is plainly farther away (a walker asking every
+    // frame whether it has got there).
+    bool RemainingDistanceAtMost(float distance) const;
     bool pathPending() const;
     NavMeshPathStatus pathStatus() const;  // PathInvalid while there is no path
     bool hasPath() const;

@@ -575,6 +575,21 @@ float NavigationWorld::AgentRemainingDistance(const NavMeshAgent& constAgent) {
     return st.measured;
 }
 
+bool NavigationWorld::AgentRemainingDistanceAtMost(const NavMeshAgent& constAgent, float distance) {
+    NavMeshAgent& agent = const_cast<NavMeshAgent&>(constAgent);
+    nav::AgentState& st = *agent.state_;
+    // No path is infinitely far; an arrived agent and one measured this
+    // frame answer from what is known.
+    const bool known = !st.hasPath || st.arrived || (st.measuredTick == tick_ && st.measuredPath == st.pathVersion);
+    if (!known && AgentOnMesh(agent)) {
+        // The path is no shorter than the straight line to its end (the
+        // margin covers the rounding of a path measured along that line).
+        const float direct = dtVdist(st.corridor.getPos(), st.corridor.getTarget());
+        if (direct > distance + 1e-3f * (1 + direct)) return false;
+    }
+    return AgentRemainingDistance(agent) <= distance;
+}
+
 NavMeshPath NavigationWorld::AgentPath(const NavMeshAgent& agent) {
     NavMeshPath path;
     const nav::AgentState& st = *agent.state_;

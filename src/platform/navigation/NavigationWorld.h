@@ -77,6 +77,7 @@ public:
     bool WarpAgent(NavMeshAgent& agent, Vec3 position);
     void ResetAgentPath(NavMeshAgent& agent);
     float AgentRemainingDistance(const NavMeshAgent& agent);
+    bool AgentRemainingDistanceAtMost(const NavMeshAgent& agent, float distance);
     Vec3 AgentVelocity(const NavMeshAgent& agent) const;
     bool AgentOnMesh(const NavMeshAgent& agent) const;
     NavMeshPath AgentPath(const NavMeshAgent& agent);

@@ -42,7 +42,9 @@ public:
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object == self_.object_.get()) return false;
         auto* p = static_cast<const PhysicsProxy*>(object->getUserPointer());
-        return p && !p->trigger && (p->layers & world_.CollisionMask(self_.builtLayer_)) != 0;
+        if (!p || p->trigger || (p->layers & world_.CollisionMask(self_.builtLayer_)) == 0) return false;
+        PhysicsWorld::ReadyForTest(object);
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
@@ -79,7 +81,9 @@ public:
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (object == self_.object_.get() || object == probe_) return false;
         auto* p = static_cast<const PhysicsProxy*>(object->getUserPointer());
-        return p && !p->trigger && (p->layers & world_.CollisionMask(self_.builtLayer_)) != 0;
+        if (!p || p->trigger || (p->layers & world_.CollisionMask(self_.builtLayer_)) == 0) return false;
+        PhysicsWorld::ReadyForTest(object);
+        return true;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                              const btCollisionObjectWrapper* w1, int, int index1) override {

@@ -60,6 +60,10 @@ Bounds Collider::bounds() const {
     btTransform pose;
     if (placement_ == Placement::Standalone) {
         pose = object_->getWorldTransform();
+    } else if (PartGroup* g = body_->group_) {
+        // Riding in a part group: the group's pose and the collider's place in it.
+        PhysicsWorld::ReadyForTest(g->object.get());
+        pose = g->object->getWorldTransform() * g->shape->getChildTransform(childIndex_);
     } else {
         // On a body: the body's pose, and its place in the body's compound if it has one.
         pose = body_->body_->getWorldTransform();

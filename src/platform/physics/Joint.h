@@ -70,6 +70,8 @@ private:
     btTypedConstraint* constraint_ = nullptr;  // owned; taken down by the world
     btRigidBody* builtA_ = nullptr;
     btRigidBody* builtB_ = nullptr;
+    // The connected body the world last judged the joint with.
+    ObjectId judgedConnected_{};
     int registryIndex_ = -1;
 };
 

@@ -40,6 +40,7 @@ void PhysicsWorld::AddJoint(Joint& j) {
     j.world_ = this;
     j.registryIndex_ = static_cast<int>(joints_.size());
     joints_.push_back(&j);
+    ++jointsEpoch_;
 }
 
 void PhysicsWorld::RemoveJoint(Joint& j) {
@@ -50,6 +51,7 @@ void PhysicsWorld::RemoveJoint(Joint& j) {
     joints_[i]->registryIndex_ = static_cast<int>(i);
     joints_.pop_back();
     j.registryIndex_ = -1;
+    ++jointsEpoch_;
 }
 
 void PhysicsWorld::TakeDownJoint(Joint& j) {
@@ -57,6 +59,7 @@ void PhysicsWorld::TakeDownJoint(Joint& j) {
     world_->removeConstraint(j.constraint_);
     delete j.constraint_;
     j.constraint_ = nullptr;
+    --builtJoints_;
     j.builtA_ = j.builtB_ = nullptr;
 }
 
@@ -67,13 +70,21 @@ void PhysicsWorld::TakeDownJointsOf(const RigidBody& b) {
 }
 
 // Runs after the bodies took this step's settings, before Bullet steps.
+// Whether a joint is wanted only changes with its bodies (coming, going,
+// switching between kinematic and simulated, joining or leaving a part
+// group), its connected body, or joints coming and going; a step with none
+// of these (every step of a crowd walking about) looks at nothing more.
 void PhysicsWorld::UpdateJoints() {
+    const bool anyChange = jointsEpoch_ != jointsSeenEpoch_;
+    jointsSeenEpoch_ = jointsEpoch_;
     for (Joint* j : joints_) {
+        if (!anyChange && j->judgedConnected_ == j->connectedBody.Id()) continue;
+        j->judgedConnected_ = j->connectedBody.Id();
         RigidBody* a = j->body();
         RigidBody* b = j->connectedBody.get();
         // A joint whose other body was destroyed does not fall back to the world.
         const bool toWorld = j->connectedBody.Id() == ObjectId{};
-        const bool bodiesThere = a && a->inWorld_ && (toWorld || (b && b->inWorld_));
+        const bool bodiesThere = InBullet(a) && (toWorld || InBullet(b));
         const bool wanted = bodiesThere && a != b && (Simulated(a) || Simulated(b));
         if (j->constraint_ && (!wanted || j->builtA_ != a->body_.get() || j->builtB_ != (b ? b->body_.get() : nullptr)))
             TakeDownJoint(*j);
@@ -99,6 +110,7 @@ void PhysicsWorld::BuildJoint(Joint& j, RigidBody& a, RigidBody* b) {
     j.builtA_ = a.body_.get();
     j.builtB_ = b ? b->body_.get() : nullptr;
     world_->addConstraint(j.constraint_, /*disableCollisionsBetweenLinkedBodies=*/!j.enableCollision);
+    ++builtJoints_;
     a.body_->activate(true);
     if (b) b->body_->activate(true);
 }

@@ -9,6 +9,7 @@
 namespace sortie {
 
 class Collider;
+class PartGroup;
 class RigidBody;
 
 enum class Motion : uint8_t {
@@ -20,6 +21,7 @@ enum class Motion : uint8_t {
 struct PhysicsProxy {
     Collider* collider = nullptr;  // set when the object is one collider's own
     RigidBody* body = nullptr;     // the body object itself, or the body a trigger rides with
+    PartGroup* group = nullptr;    // set when the object carries a group's parts (PhysicsWorld.h)
     Motion motion = Motion::Static;
     bool trigger = false;
     LayerMask layers = 0;        // the layers of the colliders in the object

@@ -39,7 +39,9 @@ struct ColliderQueryFilter {
         auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         auto* p = static_cast<const PhysicsProxy*>(object->getUserPointer());
         if (!p || (p->trigger && !includeTriggers)) return false;
-        return (p->layers & mask) != 0;
+        if ((p->layers & mask) == 0) return false;
+        PhysicsWorld::ReadyForTest(object);  // a group's parts where they are
+        return true;
     }
     Collider* Accept(const btCollisionObject* object, int childIndex) const {
         Collider* c = PhysicsWorld::ColliderFor(object, childIndex);

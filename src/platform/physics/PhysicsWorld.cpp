@@ -42,7 +42,11 @@ public:
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         // Two sleeping objects keep the contacts they had; Bullet does not recompute them.
         if (!a->isActive() && !b->isActive()) return false;
-        return world_.ObjectsMayPair(a, b);
+        if (!world_.ObjectsMayPair(a, b)) return false;
+        // Bullet tests the pair next: a group's parts must be where they are.
+        PhysicsWorld::ReadyForTest(a);
+        PhysicsWorld::ReadyForTest(b);
+        return true;
     }
 
 private:
@@ -165,6 +169,17 @@ PhysicsWorld::~PhysicsWorld() {
         j->registryIndex_ = -1;
     }
     joints_.clear();
+    for (auto& g : groups_) {
+        if (g->object && g->object->getBroadphaseHandle()) world_->removeCollisionObject(g->object.get());
+        for (RigidBody* b : g->bodies) {
+            b->group_ = nullptr;
+            b->inWorld_ = false;
+            b->world_ = nullptr;
+            b->solids_.clear();
+            b->triggers_.clear();
+        }
+    }
+    groups_.clear();
     for (Collider* c : colliders_) {
         if (c->object_) world_->removeCollisionObject(c->object_.get());
         c->object_.reset();
@@ -211,6 +226,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.world_ = this;
     c.registryIndex_ = static_cast<int>(colliders_.size());
     colliders_.push_back(&c);
+    colliderGrouped_.push_back(0);
     if (EnsureShape(c)) Place(c);
 }
 
@@ -221,6 +237,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     colliders_[i] = colliders_.back();
     colliders_[i]->registryIndex_ = static_cast<int>(i);
     colliders_.pop_back();
+    colliderGrouped_[i] = colliderGrouped_.back();
+    colliderGrouped_.pop_back();
     c.registryIndex_ = -1;
     MarkPairsLost(c);
 }
@@ -253,6 +271,7 @@ void PhysicsWorld::Place(Collider& c) {
     RigidBody* home = c.IsCharacter() ? nullptr : NearestBody(c);
     c.builtTrigger_ = c.isTrigger && !c.IsCharacter();
     c.builtLayer_ = c.gameObject().layer;
+    if (home && home->group_ && c.builtTrigger_) Unpark(*home);  // Bullet must carry the trigger itself
     if (home && !c.builtTrigger_) {
         if (!c.SuitsMovingBody() && !home->isKinematic)
             LogWarning(Describe(c, "Collider") + " is not convex and will collide poorly on a moving rigid body");
@@ -299,6 +318,10 @@ void PhysicsWorld::MakeStandalone(Collider& c, RigidBody* rider) {
 void PhysicsWorld::Unplace(Collider& c) {
     if (c.placement_ == Collider::Placement::Compound) {
         RigidBody& b = *c.body_;
+        if (PartGroup* g = b.group_) {
+            std::replace(g->solids.begin(), g->solids.end(), &c, static_cast<Collider*>(nullptr));
+            MarkGrouped(c, false);
+        }
         std::erase(b.solids_, &c);
         b.needsRebuild_ = true;
         c.placement_ = Collider::Placement::None;
@@ -338,6 +361,7 @@ void PhysicsWorld::AddBody(RigidBody& b) {
     b.syncedVersion_ = b.transform().WorldVersion();
     b.inWorld_ = true;
     ++bodiesEpoch_;
+    ++jointsEpoch_;
     b.appliedMass_ = -1;  // apply every setting afresh
     b.appliedConstraints_ = -1;
     b.body_->setLinearVelocity(ToBt(b.pendingVelocity_));
@@ -364,14 +388,19 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
     b.pendingVelocity_ = FromBt(b.body_->getLinearVelocity());
     b.pendingAngularVelocity_ = FromBt(b.body_->getAngularVelocity());
     TakeDownJointsOf(b);  // a constraint may not outlive the Bullet body it holds
-    world_->removeRigidBody(b.body_.get());
+    if (b.group_) {
+        LeaveGroup(b);  // a parked body is in neither Bullet's world nor the list of bodies
+    } else {
+        world_->removeRigidBody(b.body_.get());
+        size_t i = static_cast<size_t>(b.registryIndex_);
+        bodies_[i] = bodies_.back();
+        bodies_[i]->registryIndex_ = static_cast<int>(i);
+        bodies_.pop_back();
+        b.registryIndex_ = -1;
+    }
     b.inWorld_ = false;
     ++bodiesEpoch_;
-    size_t i = static_cast<size_t>(b.registryIndex_);
-    bodies_[i] = bodies_.back();
-    bodies_[i]->registryIndex_ = static_cast<int>(i);
-    bodies_.pop_back();
-    b.registryIndex_ = -1;
+    ++jointsEpoch_;
 
     // Its colliders find a new home: an ancestor's body, or standing alone.
     // Those about to leave anyway (their object is going) wait for that.
@@ -396,11 +425,19 @@ void PhysicsWorld::RemoveBody(RigidBody& b) {
 void PhysicsWorld::RebuildFlaggedBodies() {
     for (size_t i = 0; i < bodies_.size(); ++i)
         if (bodies_[i]->needsRebuild_) RebuildBody(*bodies_[i]);
+    RebuildFlaggedGroups();
 }
 
 void PhysicsWorld::RebuildBody(RigidBody& b) {
     b.needsRebuild_ = false;
     if (!b.inWorld_) return;
+    if (PartGroup* g = b.group_) {
+        // Its colliders ride in the group's object; the body's own shape is
+        // made again when it leaves the group.
+        g->needsRebuild = true;
+        if (batchDepth_ == 0) RebuildGroup(*g);
+        return;
+    }
     std::unique_ptr<btCollisionShape> shape;  // what the body owns: a compound, an empty shape, or nothing
     btCollisionShape* used = nullptr;
     if (b.solids_.empty()) {
@@ -462,8 +499,12 @@ bool PhysicsWorld::BodySettingsChanged(const RigidBody& b) const {
 }
 
 void PhysicsWorld::ApplyBodySettings(RigidBody& b, bool reAdd) {
+    // New settings for a parked body (made dynamic, say): it goes back to
+    // being a body of its own first, and takes them there.
+    if (b.group_) return Unpark(b);
     btRigidBody& body = *b.body_;
     bool kinematicChanged = b.isKinematic != b.appliedKinematic_ || b.appliedMass_ < 0;
+    if (kinematicChanged) ++jointsEpoch_;
     if (!(b.mass > 0) || !std::isfinite(b.mass))
         LogError(Describe(b, "RigidBody") + ": mass must be a positive number (using 1)");
     float mass = b.mass > 0 && std::isfinite(b.mass) ? b.mass : 1.0f;
@@ -528,12 +569,16 @@ void PhysicsWorld::SyncTransforms() { SyncToBullet(); }
 
 void PhysicsWorld::SyncToBullet() {
     if (rulesChanged_) ReapplyRules();
+    SyncGroups();
     kinematicMovers_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) SyncBody(*bodies_[i]);
+    TakeGroupRequests();  // the bodies have their settings of this step now
     // Syncing may move colliders between bodies but never adds or drops one.
     inSyncPass_ = true;
     sleepersKnown_ = false;
-    for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+    // Parts riding in groups are put in place only when something comes near.
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (!colliderGrouped_[i]) SyncCollider(*colliders_[i]);
     inSyncPass_ = false;
     sleepersKnown_ = false;
     RebuildFlaggedBodies();
@@ -619,8 +664,10 @@ bool PhysicsWorld::AnyBodySleeping() const {
 
 void PhysicsWorld::SyncCollider(Collider& c) {
     const bool placed = c.isInWorld();
-    const uint64_t version =
-        c.placement_ == Collider::Placement::Compound ? VersionOnBody(c, *c.body_) : c.transform().WorldVersion();
+    PartGroup* group = c.placement_ == Collider::Placement::Compound ? c.body_->group_ : nullptr;
+    const uint64_t version = group ? VersionInGroup(c, *group)
+                             : c.placement_ == Collider::Placement::Compound ? VersionOnBody(c, *c.body_)
+                                                                             : c.transform().WorldVersion();
     const bool moved = version != c.syncedVersion_;
     Vec3 scale = c.builtScale_;
     if (moved && !c.IsCharacter()) scale = c.transform().globalScale();
@@ -638,7 +685,9 @@ void PhysicsWorld::SyncCollider(Collider& c) {
     }
     if (c.gameObject().layer != c.builtLayer_) {
         c.builtLayer_ = c.gameObject().layer;
-        if (c.placement_ == Collider::Placement::Compound) {
+        if (group) {
+            group->needsRebuild = true;  // the object's layers are its parts'
+        } else if (c.placement_ == Collider::Placement::Compound) {
             UpdateBodyProxy(*c.body_);
             world_->refreshBroadphaseProxy(c.body_->body_.get());
         } else {
@@ -657,6 +706,8 @@ void PhysicsWorld::SyncCollider(Collider& c) {
         c.object_->setWorldTransform(ColliderPose(c, c.IsCharacter()));
         world_->updateSingleAabb(c.object_.get());
         if (wakes) WakeBodiesAround(*c.object_);
+    } else if (group) {
+        MoveInGroup(c, *group);
     } else {
         RigidBody& b = *c.body_;
         btCollisionShape* shape = b.body_->getCollisionShape();
@@ -744,6 +795,8 @@ void PhysicsWorld::ReapplyRules() {
         c->proxy_.collidesWith = CollisionMask(c->builtLayer_);
     }
     for (RigidBody* b : bodies_) UpdateBodyProxy(*b);
+    for (auto& g : groups_) g->needsRebuild = true;
+    RebuildFlaggedGroups();
     // Pairs Bullet already made were judged by the old rules; make them afresh.
     btCollisionObjectArray& objects = world_->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) world_->refreshBroadphaseProxy(objects[i]);
@@ -765,7 +818,8 @@ PhysicsWorld::IdPair PhysicsWorld::IdPairOf(const Collider& a, const Collider& b
 
 btCollisionObject* PhysicsWorld::BulletObjectOf(Collider& c) {
     if (c.placement_ == Collider::Placement::Standalone) return c.object_.get();
-    if (c.placement_ == Collider::Placement::Compound) return c.body_->body_.get();
+    if (c.placement_ == Collider::Placement::Compound)
+        return c.body_->group_ ? c.body_->group_->object.get() : c.body_->body_.get();
     return nullptr;
 }
 
@@ -849,6 +903,7 @@ Collider* PhysicsWorld::ColliderFor(const btCollisionObject* object, int childIn
     auto* proxy = static_cast<const PhysicsProxy*>(object->getUserPointer());
     if (!proxy) return nullptr;
     if (proxy->collider) return proxy->collider;
+    if (proxy->group) return proxy->group->ChildCollider(childIndex);
     return proxy->body ? proxy->body->ChildCollider(childIndex) : nullptr;
 }
 

@@ -39,6 +39,26 @@
 // and stops when they have been over 2 cm apart for two steps in a row
 // (Bullet now and then drops a contact for one step); stays come in every
 // step the pair has contact points.
+//
+// Part groups. An animated figure's parts (a soldier's bones: a kinematic
+// body each, moved through their transforms every step) cost Bullet a body,
+// a box in the broadphase and a pose to copy apiece. While a group holds
+// them, their colliders ride in one kinematic object at the group's root
+// instead: one box in the broadphase (the reach of the figure, wide enough
+// for any pose its parts take), one pose, the parts' shapes as its
+// children. The children are put where their colliders are only when
+// something comes near: a query whose ray, sweep or sphere reaches the
+// box, or a body or trigger whose pair with it Bullet is about to test.
+// A figure nobody shoots at and nothing touches costs the step one pose.
+// Queries, contacts and the contact rules still name the part's own
+// collider and body (a shot at the head hits the head), the bodies stay in
+// the world (isInWorld, attachedRigidbody), and a query finds each part
+// where its object is at that moment. A part leaves its group as soon as
+// it is no longer a plain kinematic body: at once when told to move or
+// given a trigger, within four steps when its isKinematic is cleared (a
+// push or a velocity set on it takes it out at once), and when disabled.
+// ReleaseParts lets all go at once. A part's new size or layer is taken up
+// by the next query or contact that reaches it, or within sixteen steps.
 #include <array>
 #include <map>
 #include <memory>
@@ -51,6 +71,7 @@
 #include "platform/physics/PhysicsTypes.h"
 
 class btBroadphaseInterface;
+class btCompoundShape;
 class btCollisionShape;
 class btTransform;
 class btCollisionConfiguration;
@@ -68,6 +89,29 @@ class Collider;
 class Joint;
 class Component;
 class RigidBody;
+class Transform;
+class PhysicsWorld;
+
+// Internal to the physics module: one group of parked parts (see above).
+class PartGroup {
+public:
+    PartGroup();
+    ~PartGroup();
+    PhysicsWorld* world = nullptr;
+    Ref<Component> owner;
+    const Transform* root = nullptr;       // the owner's transform: the object's origin
+    std::vector<RigidBody*> bodies;        // parked, in the order they came
+    std::vector<Collider*> solids;         // in compound order; null where one left
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    PhysicsProxy proxy;
+    uint64_t syncedVersion = ~uint64_t(0);  // the root's world version the object was placed at
+    bool needsRebuild = true;
+    bool needsCheck = false;               // a part changed more than its pose; looked at in the next sync
+    bool boxStale = false;                 // the broadphase box waits for a safe moment to follow
+    uint64_t refreshedAt = 0;              // the world's query count when the children were last placed
+    Collider* ChildCollider(int index) const;
+};
 
 class PhysicsWorld final : public EngineService {
 public:
@@ -137,12 +181,27 @@ public:
     bool CheckSphere(Vec3 center, float radius, LayerMask mask = kAllLayers,
                      QueryTriggers triggers = QueryTriggers::Ignore);
 
+    // --- part groups ---
+    // The kinematic bodies among `parts` (each under `owner`'s object) ride
+    // in one object from the next step on, as said above. A later call
+    // takes in parts that were not ready.
+    void GroupParts(Component& owner, const std::vector<Ref<RigidBody>>& parts);
+    // Every part of `owner`'s group becomes a body of its own again, now.
+    void ReleaseParts(Component& owner);
+    size_t GroupedBodyCount() const;
+    size_t GroupCount() const { return groups_.size(); }
+    // How often a group's children were put in place (queries and contacts that came near).
+    uint64_t GroupRefreshCount() const { return groupRefreshes_; }
+    // The objects Bullet itself holds (bodies, lone colliders, groups).
+    size_t BulletObjectCount() const;
+
     // Brings the world up to date with what code changed since the last step
     // (moved transforms, new sizes, layers) without stepping.
     void SyncTransforms();
 
     size_t ColliderCount() const { return colliders_.size(); }
-    size_t BodyCount() const { return bodies_.size(); }
+    // Every enabled body, those parked in part groups too.
+    size_t BodyCount() const { return bodies_.size() + GroupedBodyCount(); }
     // Joints enabled, and those whose constraint is in the world this step.
     size_t JointCount() const { return joints_.size(); }
     size_t BuiltJointCount() const;
@@ -181,6 +240,30 @@ private:
     void RemoveBody(RigidBody& b);
     void RebuildBody(RigidBody& b);
     void RebuildFlaggedBodies();
+    // --- part groups (PhysicsGroups.cpp) ---
+    PartGroup* GroupOf(const Component& owner) const;
+    void TakeGroupRequests();
+    bool MayPark(const RigidBody& b) const;
+    void Park(RigidBody& b, PartGroup& g);
+    void Unpark(RigidBody& b);
+    void LeaveGroup(RigidBody& b);
+    void DropGroup(PartGroup& g);
+    void RebuildGroup(PartGroup& g);
+    void RebuildFlaggedGroups();
+    void SyncGroups();
+    void PlaceGroup(PartGroup& g);
+    void MoveInGroup(Collider& c, PartGroup& g);
+    // Puts the group's children where their colliders are; `safe` when
+    // nothing of Bullet's is being walked, so a part that changed shape may
+    // be rebuilt at once (otherwise that waits for the next sync).
+    void RefreshGroup(PartGroup& g, bool safe);
+    void MarkGrouped(const Collider& c, bool grouped);
+    bool ChangedBeyondPose(const Collider& c) const;
+    void FitReach(PartGroup& g, bool safe);
+    // Called by the query and contact filters about an object they are about to test.
+    static void ReadyForTest(const btCollisionObject* object);
+    static uint64_t VersionInGroup(const Collider& c, const PartGroup& g);
+    static bool InBullet(const RigidBody* b);
     // --- joints (PhysicsJoints.cpp) ---
     void AddJoint(Joint& j);
     void RemoveJoint(Joint& j);
@@ -292,9 +375,23 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
 
     std::vector<Collider*> colliders_;  // every enabled collider, placed or not
+    std::vector<uint8_t> colliderGrouped_;  // by collider: riding in a part group (the sync passes over it)
     std::vector<RigidBody*> bodies_;    // every enabled body
     std::vector<RigidBody*> kinematicMovers_;  // kinematic bodies moving to a target this step
     std::vector<Joint*> joints_;        // every enabled joint
+    uint64_t jointsEpoch_ = 1;          // bodies or joints changed in ways that may build or drop one
+    uint64_t jointsSeenEpoch_ = 0;      // what UpdateJoints last looked at
+    size_t builtJoints_ = 0;            // joints whose constraint is in Bullet's world
+    std::vector<std::unique_ptr<PartGroup>> groups_;
+    uint64_t groupsHierarchyVersion_ = 0;  // the session's re-parentings when the groups last looked
+    uint64_t groupRefreshes_ = 0;
+    uint64_t syncCount_ = 0;               // syncs since the world was made
+    size_t groupCursor_ = 0;               // where the look round the groups goes on
+    struct GroupRequest {
+        Ref<Component> owner;
+        std::vector<Ref<RigidBody>> parts;
+    };
+    std::vector<GroupRequest> groupRequests_;
     int batchDepth_ = 0;                // body rebuilds wait while colliders move in bulk
     float stepLength_ = 0.02f;
 

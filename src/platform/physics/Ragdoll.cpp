@@ -24,6 +24,20 @@ void Ragdoll::OnCreated() {
     Apply(Vec3(0));
 }
 
+void Ragdoll::OnEnabled() {
+    if (!simulated) GroupParts();
+}
+
+void Ragdoll::OnDisabled() { ReleaseParts(); }
+
+// Animated parts ride together from the next step on (those enabled by then).
+void Ragdoll::GroupParts() { Engine::Current().Service<PhysicsWorld>().GroupParts(*this, parts_); }
+
+void Ragdoll::ReleaseParts() {
+    if (Engine* engine = Engine::CurrentOrNull())
+        if (PhysicsWorld* world = engine->FindService<PhysicsWorld>()) world->ReleaseParts(*this);
+}
+
 void Ragdoll::CollectParts() {
     std::vector<RigidBody*> found;
     gameObject().FindAllInChildren<RigidBody>(found, /*includeInactive=*/true);
@@ -79,7 +93,11 @@ void Ragdoll::Settle() {
 }
 
 void Ragdoll::Apply(Vec3 velocity) {
-    if (simulated) KeepPartsApart();
+    if (simulated) {
+        // Every part a body of its own before any is let go.
+        ReleaseParts();
+        KeepPartsApart();
+    }
     for (const Ref<RigidBody>& part : parts_) {
         RigidBody* b = part.get();
         if (!b) continue;
@@ -90,6 +108,7 @@ void Ragdoll::Apply(Vec3 velocity) {
             b->SetAngularVelocity(Vec3(0));
         }
     }
+    if (!simulated && enabled() && gameObject().activeInHierarchy()) GroupParts();
 }
 
 }  // namespace sortie

@@ -9,6 +9,10 @@
 // from that pose (Joint.h), and parts of one ragdoll never collide with
 // each other, so parts that overlap in the animated pose do not push apart.
 // A body left to fall freezes where it comes to rest.
+//
+// While it follows the animation its parts ride in one part group
+// (PhysicsWorld.h): shots and blasts find each part as before, at a tenth
+// of the physics' cost; the switch lets every part be a body of its own.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -48,6 +52,8 @@ public:
     bool isSettled() const { return settled_; }
 
     void OnCreated() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
     void OnPhysicsStep() override;
 
 private:
@@ -55,6 +61,8 @@ private:
     void KeepPartsApart();
     void Settle();
     void Apply(Vec3 velocity);
+    void GroupParts();
+    void ReleaseParts();
 
     std::vector<Ref<RigidBody>> parts_;
     bool partsKeptApart_ = false;

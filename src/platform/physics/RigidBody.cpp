@@ -72,13 +72,14 @@ Vec3 RigidBody::GetPointVelocity(Vec3 worldPoint) const {
     return FromBt(body_->getVelocityInLocalPoint(ToBt(worldPoint) - body_->getWorldTransform().getOrigin()));
 }
 
+// A parked body (PhysicsWorld.h) is where its object is.
 Vec3 RigidBody::position() const {
-    if (!inWorld_) return const_cast<RigidBody*>(this)->transform().position();
+    if (!inWorld_ || group_) return const_cast<RigidBody*>(this)->transform().position();
     return FromBt(body_->getWorldTransform().getOrigin());
 }
 
 Quat RigidBody::rotation() const {
-    if (!inWorld_) return const_cast<RigidBody*>(this)->transform().rotation();
+    if (!inWorld_ || group_) return const_cast<RigidBody*>(this)->transform().rotation();
     return FromBt(body_->getWorldTransform().getRotation());
 }
 
@@ -166,12 +167,14 @@ void RigidBody::MovePosition(Vec3 p) {
     if (!hasMoveTarget_) moveRotation_ = rotation();
     movePosition_ = p;
     hasMoveTarget_ = true;
+    if (group_) world_->Unpark(*this);  // Bullet makes the move
 }
 
 void RigidBody::MoveRotation(Quat q) {
     if (!hasMoveTarget_) movePosition_ = position();
     moveRotation_ = glm::normalize(q);
     hasMoveTarget_ = true;
+    if (group_) world_->Unpark(*this);
 }
 
 void RigidBody::Sleep() {

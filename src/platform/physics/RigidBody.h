@@ -28,6 +28,7 @@ class btRigidBody;
 namespace sortie {
 
 class Collider;
+class PartGroup;
 class PhysicsWorld;
 
 // Bits of RigidBody::constraints: axes (in world space) along which the body
@@ -114,6 +115,9 @@ private:
     Collider* ChildCollider(int index) const;
 
     PhysicsWorld* world_ = nullptr;
+    // Set while the body is parked in a part group: its colliders ride in
+    // the group's object and its own Bullet body is out of Bullet's world.
+    PartGroup* group_ = nullptr;
     std::unique_ptr<btRigidBody> body_;
     std::unique_ptr<btCollisionShape> shape_;  // the compound of its solid colliders (or an empty shape)
     std::vector<Collider*> solids_;            // in compound order

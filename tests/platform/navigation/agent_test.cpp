@@ -54,6 +54,7 @@ TEST(NavMeshAgent, WalksAroundAWallMeasuringWhatIsLeftAlongThePath) {
     NavMeshAgent* agent = AddAgent(engine, "Soldier", {-5, 0, -5});
     agent->speed = 4;
     EXPECT_TRUE(std::isinf(agent->remainingDistance()));
+    EXPECT_FALSE(agent->RemainingDistanceAtMost(1e9f));
     EXPECT_FALSE(agent->hasPath());
     EXPECT_EQ(agent->pathStatus(), NavMeshPathStatus::PathInvalid);
 
@@ -71,7 +72,12 @@ TEST(NavMeshAgent, WalksAroundAWallMeasuringWhatIsLeftAlongThePath) {
     const bool arrived = RunUntil(engine, [&] {
         const Vec3 p = agent->transform().position();
         EXPECT_FALSE(p.x < 6.0f && std::fabs(p.z) < 0.25f + 0.35f) << "walked into the wall at " << p.x;
+        // Asked before the path is measured this frame, the quick answer is the measured one.
+        const float limits[] = {agent->stoppingDistance, 1, 5, 12, 20};
+        bool within[5];
+        for (int i = 0; i < 5; ++i) within[i] = agent->RemainingDistanceAtMost(limits[i]);
         const float r = agent->remainingDistance();
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(within[i], r <= limits[i]) << "within " << limits[i] << " at " << r;
         EXPECT_LE(r, last + 0.05f);  // shrinks as it walks
         // Every frame it is the length of the whole path from where it stands.
         if (r > agent->stoppingDistance) {
