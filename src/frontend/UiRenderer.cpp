@@ -53,6 +53,9 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
     return r.center() + dir * std::min(tx, ty);
 }
 
+// Below half a level of an 8-bit picture: blending it changes no pixel.
+constexpr float kInvisible = 0.5f / 255;
+
 // Text is drawn from the nearest size baked at start, scaled a little.
 constexpr float kFontSizes[] = {16, 24, 36, 56};
 constexpr const char* kRegularFont = "fonts/DejaVuSans";
@@ -230,6 +233,13 @@ void UiRenderer::Quad(const UIRect& r, const Picture& pic, Color color, float de
         const Vec2 c = degrees != 0 ? at + Rotate(corners[i] - at, degrees) : corners[i];
         p[i] = ImVec2(c.x, height_ - c.y);
     }
+    if (culling_) {
+        // A software rasteriser pays for every pixel a quad covers, shown or not.
+        if (color.a < kInvisible || !(r.width > 0 && r.height > 0)) return;
+        const float left = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), right = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+        const float top = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), bottom = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+        if (right <= 0 || bottom <= 0 || left >= width_ || top >= height_) return;
+    }
     list_->PushTextureID(pic.texture);
     list_->PrimReserve(6, 4);
     list_->PrimQuadUV(p[0], p[1], p[2], p[3], ImVec2(pic.uvMin.x, pic.uvMin.y), ImVec2(pic.uvMax.x, pic.uvMin.y),
@@ -251,7 +261,7 @@ void UiRenderer::QuadPart(const UIRect& r, const Picture& pic, Color color, Vec2
 
 // Nine parts: the corners keep their size, the edges stretch one way and
 // the middle both. `border` is (left, bottom, right, top) in picture pixels.
-void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 border, float scale) {
+void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 border, float scale, bool middle) {
     if (!(pic.pixels.x > 0 && pic.pixels.y > 0)) return Quad(r, pic, color);
     float l = border.x * scale, b = border.y * scale, rt = border.z * scale, t = border.w * scale;
     // Borders wider than the element shrink together.
@@ -267,6 +277,7 @@ void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 b
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            if (i == 1 && j == 1 && !middle && culling_) continue;  // a frame: its middle shows nothing
             Picture part = pic;
             part.uvMin = {us[i], vs[j + 1]};
             part.uvMax = {us[i + 1], vs[j]};
@@ -277,6 +288,7 @@ void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 b
 // A pie of the rectangle: from the origin's side round by `amount` of a turn.
 void UiRenderer::Radial(const UIRect& r, const Picture& pic, Color color, float amount, int origin, bool clockwise) {
     if (amount <= 0 || r.width <= 0 || r.height <= 0) return;
+    if (culling_ && color.a < kInvisible) return;
     if (amount >= 1) return Quad(r, pic, color);
     const float starts[4] = {-90, 180, 90, 0};  // bottom, left, top, right
     const float start = starts[std::clamp(origin, 0, 3)];
@@ -317,7 +329,7 @@ void UiRenderer::Radial(const UIRect& r, const Picture& pic, Color color, float 
 
 void UiRenderer::Label(const std::string& text, const UIRect& r, float pixels, TextAnchor anchor, Color color,
                        const std::string& face, bool wrap) {
-    if (text.empty() || pixels <= 0 || color.a <= 0) return;
+    if (text.empty() || pixels <= 0 || color.a <= 0 || (culling_ && color.a < kInvisible)) return;
     ImFont* font = FontFor(pixels, face);
     const float scale = pixels / font->FontSize;
     // Lines: the text's own breaks, then words wrapped to the rectangle.
@@ -382,6 +394,7 @@ void UiRenderer::Draw(Engine& engine, int width, int height, double dt, bool sho
     ImGui::NewFrame();
     list_ = ImGui::GetBackgroundDrawList();
     height_ = static_cast<float>(height);
+    width_ = static_cast<float>(width);
     unit_ = static_cast<float>(std::min(width, height)) / 720.0f;
 
     DrawCanvases(engine);
@@ -391,22 +404,76 @@ void UiRenderer::Draw(Engine& engine, int width, int height, double dt, bool sho
     DrawGui(engine);
 
     ImGui::Render();
+    CountWork(*ImGui::GetDrawData());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     list_ = nullptr;
+}
+
+// What the frame's UI asks of the rasteriser: the area of its triangles
+// (clipped to the screen by their bounds) and the draw calls they take.
+void UiRenderer::CountWork(const ImDrawData& data) {
+    double area = 0;
+    int draws = 0;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList& list = *data.CmdLists[n];
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            ++draws;
+            for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset + i;
+                const ImVec2 a = list.VtxBuffer[cmd.VtxOffset + idx[0]].pos, b = list.VtxBuffer[cmd.VtxOffset + idx[1]].pos,
+                             c = list.VtxBuffer[cmd.VtxOffset + idx[2]].pos;
+                const float whole = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+                // The share of the triangle's bounds that is on the screen.
+                const float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+                const float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+                const float box = (x1 - x0) * (y1 - y0);
+                if (!(box > 0)) continue;
+                const float shown = std::max(0.0f, std::min(x1, width_) - std::max(x0, 0.0f)) *
+                                    std::max(0.0f, std::min(y1, height_) - std::max(y0, 0.0f));
+                area += whole * shown / box;
+            }
+        }
+    }
+    work_.screens = width_ > 0 && height_ > 0 ? area / (static_cast<double>(width_) * height_) : 0;
+    work_.drawCalls = draws;
 }
 
 void UiRenderer::DrawCanvases(Engine& engine) {
     UIEvents* ui = engine.FindService<UIEvents>();
     if (!ui) return;
     ui->DrawListInto(items_);
-    for (const UIDrawItem& item : items_) {
-        if (item.color.a <= 0) continue;
+    // Under an opaque screen-filling area (a loading screen) nothing shows:
+    // drawing starts there.
+    size_t first = 0;
+    if (culling_)
+        for (size_t i = items_.size(); i-- > 0;)
+            if (HidesTheScreen(items_[i])) {
+                first = i;
+                break;
+            }
+    for (size_t i = first; i < items_.size(); ++i) {
+        const UIDrawItem& item = items_[i];
+        if (item.color.a <= 0 || (culling_ && item.color.a < kInvisible)) continue;
         switch (item.kind) {
             case UIDrawItem::Kind::Image: DrawImage(static_cast<const Image&>(*item.graphic), item); break;
             case UIDrawItem::Kind::Text: DrawText(static_cast<const Text&>(*item.graphic), item); break;
             case UIDrawItem::Kind::Plain: Quad(item.screenRect, Plain(), item.color); break;
         }
     }
+}
+
+// A plain colour, wholly opaque, unturned, over the whole screen.
+bool UiRenderer::HidesTheScreen(const UIDrawItem& item) const {
+    const UIRect& r = item.screenRect;
+    if (item.color.a < 1 || r.x > 0 || r.y > 0 || r.x + r.width < width_ || r.y + r.height < height_) return false;
+    if (item.kind == UIDrawItem::Kind::Plain) return true;
+    if (item.kind != UIDrawItem::Kind::Image) return false;
+    const auto& image = static_cast<const Image&>(*item.graphic);
+    const Sprite* sprite = image.sprite.get();
+    if (sprite && (sprite->hasImage() || sprite->color.a < 1)) return false;
+    if (image.imageType == ImageType::Filled && image.fill() < 1) return false;
+    return image.imageType == ImageType::Filled || math::ToEuler(image.transform().rotation()).z == 0;
 }
 
 void UiRenderer::DrawImage(const Image& image, const UIDrawItem& item) {
@@ -428,7 +495,9 @@ void UiRenderer::DrawImage(const Image& image, const UIDrawItem& item) {
             Quad(r, pic, color, degrees, item.rect ? item.rect->pivot : Vec2(0.5f));
             return;
         }
-        case ImageType::Sliced: Sliced(r, pic, color, sprite ? sprite->border : Vec4(0), item.canvasScale); return;
+        case ImageType::Sliced:
+            Sliced(r, pic, color, sprite ? sprite->border : Vec4(0), item.canvasScale, image.fillCenter);
+            return;
         case ImageType::Filled: break;
     }
     const float f = image.fill();

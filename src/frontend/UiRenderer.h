@@ -23,6 +23,7 @@
 #include "platform/core/Math.h"
 #include "platform/ui/UIEvents.h"
 
+struct ImDrawData;
 struct ImDrawList;
 struct ImFont;
 
@@ -55,6 +56,19 @@ public:
     // Pictures loaded so far.
     size_t TextureCount() const { return textures_.size(); }
 
+    // On (the default), nothing that would change no pixel is drawn: items
+    // too faint to show, quads wholly off the screen, the middle of a
+    // sliced frame that does not fill its centre. Off draws every piece,
+    // as the UI was drawn before (a benchmark's baseline).
+    void SetCulling(bool on) { culling_ = on; }
+
+    // The last frame's UI as the rasteriser saw it.
+    struct Work {
+        double screens = 0;  // pixels covered by its triangles, in whole screens
+        int drawCalls = 0;
+    };
+    const Work& lastWork() const { return work_; }
+
 private:
     struct Texture {
         GLuint id = 0;
@@ -72,6 +86,7 @@ private:
     Picture Plain() const;
 
     void DrawCanvases(Engine& engine);
+    bool HidesTheScreen(const UIDrawItem& item) const;
     void DrawImage(const Image& image, const UIDrawItem& item);
     void DrawText(const Text& text, const UIDrawItem& item);
     void DrawTouchControls(Engine& engine);
@@ -79,11 +94,12 @@ private:
     void DrawIndicators(Engine& engine);
     void DrawGui(Engine& engine);
     void DrawGuiCommand(const GuiCommand& c);
+    void CountWork(const ImDrawData& data);
 
     // --- drawing in screen pixels, bottom-left origin ---
     void Quad(const UIRect& rect, const Picture& picture, Color color, float degrees = 0, Vec2 pivot = {0.5f, 0.5f});
     void QuadPart(const UIRect& rect, const Picture& picture, Color color, Vec2 from, Vec2 to);
-    void Sliced(const UIRect& rect, const Picture& picture, Color color, Vec4 border, float scale);
+    void Sliced(const UIRect& rect, const Picture& picture, Color color, Vec4 border, float scale, bool middle = true);
     void Radial(const UIRect& rect, const Picture& picture, Color color, float amount, int origin, bool clockwise);
     // `face`: a font asset's path, or a name with "bold" in it; empty is the regular face.
     void Label(const std::string& text, const UIRect& rect, float pixels, TextAnchor anchor, Color color,
@@ -106,6 +122,9 @@ private:
     std::vector<std::pair<const char*, const char*>> lines_;
     ImDrawList* list_ = nullptr;  // this frame's
     float height_ = 0;            // this frame's picture height, to turn y over
+    float width_ = 0;
+    bool culling_ = true;
+    Work work_;
     float unit_ = 1;              // the window's shorter side over 720: sizes of marks
 };
 
