@@ -3,7 +3,8 @@
 // - the same window and HUD over an empty world (clearing, the UI and
 //   showing the picture);
 // - the frame the way it was drawn before the UI's pixels were cut: every
-//   UI piece drawn, shown or not (UiRenderer::SetCulling(false)), and, when
+//   UI piece drawn, shown or not, each picture from a texture of its own
+//   (UiRenderer::SetCulling(false), UseAtlas(false)), and, when
 //   SORTIE_BENCH_BEFORE_CONTENT names a content folder (the game's content
 //   as it was, e.g. `git archive <commit> content | tar -x -C DIR`), its
 //   HUD, objective panel and phone controls.
@@ -79,6 +80,7 @@ void WindowFrame(benchmark::State& state, int quality, Moment moment, Way way) {
         return;
     }
     window->ui().SetCulling(way != Way::Before);
+    window->ui().UseAtlas(way != Way::Before);
     const double frame = 1.0 / 60;
     // Into the fight: the objective typed and tapped away, soldiers on their way.
     if (moment == Moment::InPlay)

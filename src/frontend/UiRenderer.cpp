@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/Application.h"
@@ -70,6 +71,7 @@ UiRenderer::UiRenderer(std::string contentRoot) : contentRoot_(std::move(content
     io.IniFilename = nullptr;  // nothing of ours is laid out by ImGui; no file to keep
     io.LogFilename = nullptr;
     LoadFonts();
+    PackPictures();
     ImGui_ImplOpenGL3_Init("#version 330 core");
 }
 
@@ -150,16 +152,72 @@ const std::vector<ImFont*>& UiRenderer::FaceSet(const std::string& name) {
 
 // ------------------------------------------------------------------ pictures
 
-const UiRenderer::Texture* UiRenderer::TextureFor(const std::string& image) {
-    if (auto it = textures_.find(image); it != textures_.end()) return &it->second;
-    if (badPictures_.count(image)) return nullptr;
+// The UI's own pictures (everything under content/textures/ui/) share the
+// font atlas, each with a border of its edge pixels so filtering at its
+// edges reads only its own: the whole UI then draws from one texture, in
+// a handful of draw calls instead of one at every change of picture.
+void UiRenderer::PackPictures() {
+    constexpr int kLargestPacked = 512;
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    std::error_code ec;
+    std::vector<std::string> names;
+    const std::filesystem::path root(contentRoot_);
+    for (auto it = std::filesystem::recursive_directory_iterator(root / "textures" / "ui", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".png")
+            names.push_back(it->path().lexically_relative(root).generic_string());
+    std::sort(names.begin(), names.end());
+    struct Packed {
+        std::string name;
+        int rect, w, h;
+        stbi_uc* pixels;
+    };
+    std::vector<Packed> packed;
+    for (const std::string& name : names) {
+        int w = 0, h = 0;
+        std::string why;
+        stbi_uc* pixels = ReadPicture(name, w, h, why);
+        if (!pixels) continue;  // reported and drawn as its colour when a sprite asks for it
+        if (w > kLargestPacked || h > kLargestPacked) {
+            stbi_image_free(pixels);
+            continue;  // gets a texture of its own when asked for
+        }
+        packed.push_back({name, atlas.AddCustomRectRegular(w + 2, h + 2), w, h, pixels});
+    }
+    unsigned char* data = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsRGBA32(&data, &width, &height);  // builds the atlas with the rectangles in it
+    for (const Packed& p : packed) {
+        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(p.rect);
+        if (data && r && r->IsPacked()) {
+            for (int y = -1; y <= p.h; ++y)
+                for (int x = -1; x <= p.w; ++x) {
+                    const stbi_uc* from = p.pixels + 4 * (std::clamp(y, 0, p.h - 1) * p.w + std::clamp(x, 0, p.w - 1));
+                    std::memcpy(data + 4 * ((r->Y + 1 + y) * width + (r->X + 1 + x)), from, 4);
+                }
+            Texture t;
+            t.inAtlas = true;
+            t.width = p.w;
+            t.height = p.h;
+            t.uvMin = {static_cast<float>(r->X + 1) / static_cast<float>(width),
+                       static_cast<float>(r->Y + 1) / static_cast<float>(height)};
+            t.uvMax = {static_cast<float>(r->X + 1 + p.w) / static_cast<float>(width),
+                       static_cast<float>(r->Y + 1 + p.h) / static_cast<float>(height)};
+            atlas_[p.name] = t;
+        }
+        stbi_image_free(p.pixels);
+    }
+}
+
+// A picture's pixels (RGBA), or null with why not.
+unsigned char* UiRenderer::ReadPicture(const std::string& image, int& w, int& h, std::string& why) const {
     const std::string path = contentRoot_ + "/" + image;
     // Pictures come from the content folder only, as regular files of a size
     // and with dimensions a screen could show.
     constexpr size_t kMaxPictureBytes = 32u << 20;
     constexpr int kMaxPictureSide = 8192;
-    std::string bytes, why;
-    int w = 0, h = 0, channels = 0;
+    std::string bytes;
+    int channels = 0;
     stbi_uc* pixels = nullptr;
     if (!ContentLibrary::IsSafeName(image)) {
         why = "not a name inside the content folder";
@@ -173,6 +231,18 @@ const UiRenderer::Texture* UiRenderer::TextureFor(const std::string& image) {
         else if (!(pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4)))
             why = stbi_failure_reason() ? stbi_failure_reason() : "?";
     }
+    return pixels;
+}
+
+const UiRenderer::Texture* UiRenderer::TextureFor(const std::string& image) {
+    if (useAtlas_)
+        if (auto it = atlas_.find(image); it != atlas_.end()) return &it->second;
+    if (auto it = textures_.find(image); it != textures_.end()) return &it->second;
+    if (badPictures_.count(image)) return nullptr;
+    int w = 0, h = 0;
+    std::string why;
+    stbi_uc* pixels = ReadPicture(image, w, h, why);
+    const std::string path = contentRoot_ + "/" + image;
     if (!pixels) {
         badPictures_.insert(image);
         LogWarning("Picture \"" + Printable(path, 300) + "\" cannot be read (" + why + "); it is drawn as its colour");
@@ -207,16 +277,14 @@ UiRenderer::Picture UiRenderer::PictureOf(const Sprite* sprite) {
     if (!sprite || !sprite->hasImage()) return p;
     const Texture* t = TextureFor(sprite->image);
     if (!t) return p;
-    p.texture = reinterpret_cast<void*>(static_cast<intptr_t>(t->id));
+    p.texture = t->inAtlas ? ImGui::GetIO().Fonts->TexID : reinterpret_cast<void*>(static_cast<intptr_t>(t->id));
     const Vec2 size(static_cast<float>(t->width), static_cast<float>(t->height));
     const Vec4 r = sprite->rect;
-    if (r.z > 0 && r.w > 0) {
-        p.uvMin = Vec2(r.x, r.y) / size;
-        p.uvMax = Vec2(r.x + r.z, r.y + r.w) / size;
-    } else {
-        p.uvMin = {0, 0};
-        p.uvMax = {1, 1};
-    }
+    // The sprite's part of its picture, within the picture's place in its texture.
+    const Vec2 from = r.z > 0 && r.w > 0 ? Vec2(r.x, r.y) / size : Vec2(0, 0);
+    const Vec2 to = r.z > 0 && r.w > 0 ? Vec2(r.x + r.z, r.y + r.w) / size : Vec2(1, 1);
+    p.uvMin = t->uvMin + from * (t->uvMax - t->uvMin);
+    p.uvMax = t->uvMin + to * (t->uvMax - t->uvMin);
     if (!(p.pixels.x > 0 && p.pixels.y > 0)) p.pixels = r.z > 0 && r.w > 0 ? Vec2(r.z, r.w) : size;
     return p;
 }
