@@ -6,7 +6,8 @@ and the two popup templates the menus raise.
     python3 scripts/make_menus.py
 
 The layout is made for a 1280 x 720 (16:9) phone screen; the canvas scales
-it to the window. Pictures come from `sortie make-art` (content/assets/ui).
+it to the window. Pictures come from `sortie make-art` (content/assets/ui); the
+store carousel's weapon pictures from `sortie make-weapon-pictures` (ui/store).
 """
 import json
 import os
@@ -341,7 +342,8 @@ def level_selection_screen():
                                                                               "LevelSelectionPressed", i)]},
                                            grow_in(0.3, 0.03 * i)], [
             node("Selected", [stretch(-6), image(GOLD, "ui/menu/Highlight", sliced=True, raycast=False)], active=False),
-            fill_label(str(i + 1) if i else "T", 44),
+            # The level's number (or "T" for the tutorial) is written per campaign when the grid is shown.
+            fill_label(str(i + 1), 44),
             node("Lock", [stretch(), image([0, 0, 0, 0.62], "ui/hud/Panel", sliced=True, raycast=False)],
                  [icon("menu/Lock", (0, 0), 56)], active=False),
         ], id=bid))
@@ -413,7 +415,9 @@ def weapon_store_screen():
     for name, pic in WEAPONS:
         mid = "model" + pic
         models.append(mid)
-        models_node = node(name, [rect((0, 140), (420, 158)), image(WHITE, "ui/weapons/" + pic, raycast=False, aspect=True),
+        # The model picture (`sortie make-weapon-pictures`) replaces the drawn one when it is there.
+        models_node = node(name, [rect((0, 136), (330, 140)), image(WHITE, "ui/weapons/" + pic, raycast=False, aspect=True),
+                                  {"type": "StoreWeaponPicture", "modelPicture": "ui/store/" + pic},
                                   grow_in(0.3)], id=mid, active=False)
         models.append(models_node)
     model_ids = models[0::2]

@@ -11,7 +11,9 @@ Model space: metres, +Z along the barrel, +Y up, +X to the player's right;
 the origin is where the right hand grips, which the player's "Weapons"
 object holds at the lower right of the view (content/resources/Kit/Player.json).
 Every shape is drawn first-person (over the world, on a depth of its own)
-and casts no shadow.
+and casts no shadow. The hands and sleeves are tagged "Hands", so the weapon
+store's pictures (`sortie make-weapon-pictures`, rerun after a change here)
+show the weapon alone.
 """
 import json
 import math
@@ -33,6 +35,9 @@ OLIVE_DARK = ("Metal", "#76854c", 0.55)
 GLOVE = ("Plain", "#5a4a3a", 0.85)
 SLEEVE = ("Camouflage", "#f0e6c0", 0.95)
 CUFF = ("Plain", "#7a7458", 0.95)
+
+# The tag of the hands and sleeves that hold a weapon.
+HANDS = "Hands"
 
 _ids = set()
 
@@ -58,10 +63,12 @@ def renderer(shape, size, surface, extra=None):
     return r
 
 
-def part(name, pos, comps, rot=None, scale=None, children=None, id=None, active=True):
+def part(name, pos, comps, rot=None, scale=None, children=None, id=None, active=True, tag=None):
     n = {"name": name, "position": [round(v, 4) for v in pos], "components": comps}
     if id:
         n["id"] = id
+    if tag:
+        n["tag"] = tag
     if rot:
         n["rotation"] = [round(v, 3) for v in rot]
     if scale:
@@ -108,10 +115,13 @@ def arm(name, hand_at, hand_size, direction, length=0.42, hand_rot=None):
     sleeve = (hand_at[0] + ux * (0.07 + length / 2), hand_at[1] + uy * (0.07 + length / 2),
               hand_at[2] + uz * (0.07 + length / 2))
     rot = toward(direction)
+    # Tagged, so the store's pictures of the weapons (sortie make-weapon-pictures) leave the hands out.
+    glove = box(name + " glove", hand_at, hand_size, GLOVE, hand_rot)
+    glove["tag"] = HANDS
     return [
-        box(name + " glove", hand_at, hand_size, GLOVE, hand_rot),
-        part(name + " cuff", cuff, [renderer("Cylinder", (0.066, 0.05, 0.066), CUFF)], rot),
-        part(name + " sleeve", sleeve, [renderer("Capsule", (0.085, length, 0.085), SLEEVE)], rot),
+        glove,
+        part(name + " cuff", cuff, [renderer("Cylinder", (0.066, 0.05, 0.066), CUFF)], rot, tag=HANDS),
+        part(name + " sleeve", sleeve, [renderer("Capsule", (0.085, length, 0.085), SLEEVE)], rot, tag=HANDS),
     ]
 
 

@@ -9,6 +9,7 @@
 
 #include "frontend/Frontend.h"
 #include "frontend/UiArt.h"
+#include "frontend/WeaponPictures.h"
 #include "frontend/InputMapping.h"
 #include "frontend/Window.h"
 #include "AdsCommand.h"
@@ -44,6 +45,9 @@ const char* kUsage =
     "                               load every content file; exit 1 on any error\n"
     "  sortie make-art [--content DIR]\n"
     "                               redraw the HUD's pictures (PNGs and sprites under content/)\n"
+    "  sortie make-weapon-pictures [--content DIR]\n"
+    "                               render the weapon store's pictures from the weapon models\n"
+    "                               (needs a display: xvfb-run)\n"
     "  sortie --help\n"
     "\n"
     "Play options:\n"
@@ -279,6 +283,16 @@ int MakeArt(const Options& o) {
     return ok ? 0 : 1;
 }
 
+int MakeWeaponPictures(const Options& o) {
+    std::vector<std::string> written;
+    std::string error;
+    const std::string root = o.content.empty() ? ContentLibrary::DefaultRoot() : o.content;
+    const bool ok = frontend::MakeWeaponPictures(root, root, written, error);
+    std::printf("make-weapon-pictures: %zu files written under %s\n", written.size(), root.c_str());
+    if (!ok) std::fprintf(stderr, "sortie: %s\n", error.c_str());
+    return ok ? 0 : 1;
+}
+
 // The player's profile: the default data folder, a --profile folder, or a
 // store that is thrown away. A profile that cannot be opened (another copy of
 // the game is running on it) stops the game rather than risk it.
@@ -491,6 +505,7 @@ int main(int argc, char** argv) {
     if ((o.command == "content check" || o.command == "play") && !FindContent(o)) return 2;
     if (o.command == "content check") return ContentCheck(o);
     if (o.command == "make-art") return MakeArt(o);
+    if (o.command == "make-weapon-pictures") return MakeWeaponPictures(o);
     if (o.command == "play") {
         const bool interactive = !o.headless && o.frames < 0 && o.seconds < 0 && o.screenshot.empty();
         const bool keepAnalytics = !o.temporaryProfile && (!o.profile.empty() || !o.headless);

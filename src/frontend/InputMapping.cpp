@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/input/CrossInput.h"
 #include "platform/input/Input.h"
+#include "platform/input/TouchControls.h"
 #include "platform/input/KeyNames.h"
 #include "platform/ui/UIEvents.h"
 
@@ -168,7 +169,7 @@ InputMapping::Command InputMapping::Handle(const SDL_Event& e, Engine& engine, c
         case SDL_KEYUP: Key(e.key, engine, command); break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches come as fingers
-            if (mouseIsFinger) {
+            if (MouseActsAsFinger(engine) || fingerDown_) {
                 const Vec2 at = space.FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 src.SetMousePosition(at);
                 if (fingerDown_) src.TouchMoved(kMouseFinger, at);
@@ -223,7 +224,8 @@ void InputMapping::MouseButton(const SDL_MouseButtonEvent& e, Engine& engine, co
     const bool down = e.type == SDL_MOUSEBUTTONDOWN;
     InputSource& src = SourceOf(engine);
     const Vec2 at = space.FromWindow(static_cast<float>(e.x), static_cast<float>(e.y));
-    if (mouseIsFinger && index == 0) {
+    // A press that began as a finger ends as one, whatever showed meanwhile.
+    if (index == 0 && (MouseActsAsFinger(engine) || fingerDown_)) {
         if (down && !fingerDown_) src.TouchBegan(kMouseFinger, at);
         else if (!down && fingerDown_) src.TouchEnded(kMouseFinger, at);
         fingerDown_ = down;
@@ -349,8 +351,15 @@ void InputMapping::LetGoOfEverything(Engine& engine) {
     touches_.clear();
 }
 
+bool InputMapping::MouseActsAsFinger(const Engine& engine) const {
+    if (mouseIsFinger) return true;
+    const TouchControls* touch = engine.FindService<TouchControls>();
+    return touch && touch->layoutShown();
+}
+
 bool InputMapping::UpdateCapture(Engine& engine, Vec2 cursor) {
-    const bool want = GameDecidesCapture() ? CaptureRule()() : (toggled_ || dragging_);
+    const bool rule = GameDecidesCapture() ? CaptureRule()() : (toggled_ || dragging_);
+    const bool want = rule && !MouseActsAsFinger(engine);
     if (want != captured_) {
         ApplyCapture(engine, want);
         // The UI follows the mouse again from where it now is.

@@ -65,7 +65,8 @@ public:
     const ControlSettings& settings() const { return settings_; }
     // The mouse's left button is a finger (a desktop playing like a phone,
     // `--touch`): it drives the on-screen sticks, pad and buttons, and the
-    // mouse is never captured for looking.
+    // mouse is never captured for looking. It is one too while the game
+    // itself shows the phone's layout (the tutorial teaching those controls).
     bool mouseIsFinger = false;
     static constexpr int kMouseFinger = 90;
     // Puts the controls into the session's binding table (once per session).
@@ -103,6 +104,7 @@ private:
     void SetLook(Engine& engine, bool on);
     int TouchId(SDL_TouchID touch, SDL_FingerID finger, bool create);
     bool IsKeyOf(const std::string& action, const std::string& key) const;
+    bool MouseActsAsFinger(const Engine& engine) const;
 
     ControlSettings settings_;
     bool captured_ = false;

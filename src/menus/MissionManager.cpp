@@ -154,6 +154,14 @@ int MissionManager::GetunLockedLevels(const std::string& missionName) {
     return FindMission(missionName) ? Preferences().GetInt(missionName) : 0;
 }
 
+bool MissionManager::IsTutorialLevel(const std::string& missionName, int level) {
+    return level == 0 && missionName != "Mission 2";
+}
+
+std::string MissionManager::LevelButtonLabel(const std::string& missionName, int level) {
+    return IsTutorialLevel(missionName, level) ? "T" : std::to_string(level + 1);
+}
+
 bool MissionManager::CheckToSeeIfAnyLevelOneCleared() {
     return std::any_of(TotalMissions.begin(), TotalMissions.end(),
                        [&](const Mission& m) { return GetunLockedLevels(m.MissionName) > 0; });

@@ -52,6 +52,13 @@ public:
     int GetunLockedLevels(const std::string& missionName);
     // Has the player completed the first level of any campaign?
     bool CheckToSeeIfAnyLevelOneCleared();
+    // Level 0 of every campaign but the advanced one is the tutorial: the
+    // mission starts the in-game tutorial there instead of loading a level.
+    static bool IsTutorialLevel(const std::string& missionName, int level);
+    // What the level's button in the selection grid reads: "T" for the
+    // tutorial, otherwise the level's number counted from 1 (the number the
+    // briefing shows).
+    static std::string LevelButtonLabel(const std::string& missionName, int level);
     // After a completed level: unlock and select the next one, or step
     // forward through already unlocked levels; nothing after the last.
     void SetNextLevel();

@@ -39,6 +39,12 @@ void ShowChild(GameObject& parent, std::string_view name, bool on) {
         if (child->gameObject().name == name) child->gameObject().SetActive(on);
 }
 
+void WriteLabel(GameObject& button, const std::string& text) {
+    for (Transform* child : button.transform().children())
+        if (child->gameObject().name == "Label")
+            if (Text* label = child->gameObject().Find<Text>()) label->text = text;
+}
+
 }  // namespace
 
 void RaiseRateUsPopUp(MainUIController* menu) {
@@ -88,6 +94,7 @@ void MissionSelectionUI::UpdateCurrentMissionUI(const std::string& missionName) 
         button->gameObject().SetActive(index < TotalLevels);
         ShowChild(button->gameObject(), "Lock", index > unlocked);
         ShowChild(button->gameObject(), "Selected", index == level);
+        WriteLabel(button->gameObject(), MissionManager::LevelButtonLabel(missionName, index));
     }
     if (LevelNoText) LevelNoText->text = "LEVEL " + std::to_string(level + 1);
     if (CashText) CashText->text = std::to_string(missions->GetReward(missionName, level));

@@ -6,7 +6,9 @@
 // the main menu plays it.
 //
 // A level button may carry children named "Lock" (shown while the level is
-// locked) and "Selected" (shown on the selected level).
+// locked), "Selected" (shown on the selected level) and "Label" (a text
+// written with the level's number, or "T" on the tutorial level, for the
+// campaign shown).
 #include <string>
 #include <vector>
 

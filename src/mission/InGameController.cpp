@@ -76,7 +76,7 @@ InGameController* InGameController::Instance() {
 }
 
 bool InGameController::IsTutorialLevel(const std::string& missionName, int level) {
-    return level == 0 && missionName != kAdvancedCampaign;
+    return MissionManager::IsTutorialLevel(missionName, level);
 }
 
 std::string InGameController::LevelResourceName(const std::string& missionName, int level) {

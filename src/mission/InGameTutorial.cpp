@@ -69,6 +69,7 @@ void InGameTutorial::OnCreated() {
 }
 
 void InGameTutorial::OnDestroyed() {
+    GiveBackLayout();
     if (_instance->get() == this) _instance = Ref<InGameTutorial>();
     TutorialEvents::Unregister(*this);
 }
@@ -95,8 +96,12 @@ void InGameTutorial::StartTutorial() {
     if (Inputs) Inputs->SetActive(false);
     if (Controls) Controls->SetActive(true);
     if (TrainingGround) TrainingGround->SetActive(true);
-    // The steps teach the phone's controls, so they show whatever the device.
-    Engine::Current().Service<TouchControls>().ShowLayout(true);
+    // The steps teach the phone's controls, so they show whatever the device
+    // (on a desktop the mouse then works them as a finger).
+    TouchControls& touch = Engine::Current().Service<TouchControls>();
+    layoutWasShown_ = touch.layoutShown();
+    layoutGivenBack_ = false;
+    touch.ShowLayout(true);
     if (PanelRoot) PanelRoot->SetActive(true);
     TutorialStepIn();
 }
@@ -143,8 +148,18 @@ void InGameTutorial::Finish() {
     StopAllRoutines();
     DisableTutorialPanels();
     SkipBtnOnScreen(false);
+    GiveBackLayout();
     Preferences().SetString(PrefKeys::kTutorialCompleted, PrefValues::kCompleted);
     if (InGameController* mission = InGameController::Instance()) mission->MissionComplete();
+}
+
+// The layout goes back to what the player had before the tutorial.
+void InGameTutorial::GiveBackLayout() {
+    if (!started_ || layoutGivenBack_) return;
+    layoutGivenBack_ = true;
+    Engine* engine = Engine::CurrentOrNull();
+    if (TouchControls* touch = engine ? engine->FindService<TouchControls>() : nullptr)
+        touch->ShowLayout(layoutWasShown_);
 }
 
 // ------------------------------------------------------------------ skip
@@ -153,6 +168,7 @@ void InGameTutorial::SkipTutorial() {
     if (skipTutorialPressed) return;
     skipTutorialPressed = true;
     StopAllRoutines();
+    GiveBackLayout();
     if (MissionManager* missions = MissionManager::Instance()) missions->SetNextLevel();
     if (LoadingPanel) LoadingPanel->SetActive(true);
     InGameController* mission = InGameController::Instance();

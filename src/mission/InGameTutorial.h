@@ -70,10 +70,15 @@ private:
     Routine TutorialStepOut(float delay);
     Routine LoadingLevel();
     void Finish();
+    void GiveBackLayout();
     Image* StepImage(int step) const;
     bool Tinted(int step) const;
 
     bool started_ = false;  // only a started tutorial hears the controls (the scene has it on every level)
+    // Whether the phone's layout showed before the tutorial showed it, so a
+    // desktop player gets the keyboard and mouse back when it ends.
+    bool layoutWasShown_ = false;
+    bool layoutGivenBack_ = false;
 
     static inline SessionStatic<Ref<InGameTutorial>> _instance{Ref<InGameTutorial>()};
 };

@@ -279,5 +279,31 @@ TEST_F(InputMappingTest, LosingTheWindowsFocusLetsGoOfEverything) {
     EXPECT_FALSE(input->captured());
 }
 
+// The tutorial shows the phone's layout on a desktop too: while it shows,
+// the mouse's left button is a finger on the sticks and never grabs the
+// view; once it is hidden again the mouse looks as before.
+TEST_F(InputMappingTest, WhileTheGameShowsThePhoneLayoutTheMouseIsAFinger) {
+    TouchControls& touch = engine.Service<TouchControls>();
+    touch.AddStick("Move", {200, 200}, 100);
+    bool playing = true;
+    frontend::SetMouseCaptureRule([&] { return playing; });
+    touch.ShowLayout(true);
+    Frame();
+    EXPECT_FALSE(input->captured());
+    Feed(MouseButton(SDL_BUTTON_LEFT, true, 200, 520));
+    Frame();
+    Feed(MouseMotion(250, 520, 50, 0));
+    Frame();
+    EXPECT_NEAR(TouchInput::GetAxis("Horizontal"), 0.5f, 1e-3);
+    EXPECT_FALSE(input->captured());
+
+    // Hidden mid-drag: the press still ends as the finger it began as.
+    touch.ShowLayout(false);
+    Feed(MouseButton(SDL_BUTTON_LEFT, false, 250, 520));
+    Frame();
+    EXPECT_EQ(TouchInput::GetAxis("Horizontal"), 0);
+    EXPECT_TRUE(input->captured());
+}
+
 }  // namespace
 }  // namespace sortie::frontend_test

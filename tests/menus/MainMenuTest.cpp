@@ -20,6 +20,7 @@
 #include "menus/StarterGameScene.h"
 #include "menus/StoreController.h"
 #include "menus/StoreManager.h"
+#include "menus/StoreWeaponPicture.h"
 #include "menus/WeaponSelectionUI.h"
 #include "menus/WeaponUIController.h"
 #include "menus/WeaponsStoreController.h"
@@ -31,6 +32,7 @@
 #include "platform/kits/analytics/AnalyticsEventLog.h"
 #include "platform/kits/fps/KitWeaponSwitcher.h"
 #include "platform/kits/tween/TweenSystem.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -322,6 +324,108 @@ TEST_F(MainMenuTest, OnlyUnlockedLevelsCanBeChosenAndTheBriefingFollows) {
     grid->SelectedMission("Mission 2");
     EXPECT_FALSE(grid->SelectionButtons[8]->gameObject().activeSelf());
     EXPECT_TRUE(grid->SelectionButtons[7]->gameObject().activeSelf());
+}
+
+// Log lines of the carousel's pictures.
+int PictureWarnings() {
+    int n = 0;
+    for (const LogEntry& e : LogSink::Instance().Entries())
+        if (e.message.rfind("StoreWeaponPicture", 0) == 0) ++n;
+    return n;
+}
+
+TEST_F(MainMenuTest, TheGridNumbersEachCampaignsLevelsAndMarksOnlyTheTutorial) {
+    struct Case {
+        std::string campaign;
+        std::vector<std::string> labels;  // of the shown buttons, in grid order
+    };
+    const Case cases[] = {
+        {"Mission 1", {"T", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"Mission 2", {"1", "2", "3", "4", "5", "6", "7", "8"}},  // level 0 is a fight
+    };
+    prefs().SetInt("Mission 1", 2);
+    LoadMenu("LevelSelection");
+    auto* grid = Find<MissionSelectionUI>();
+    // Back and forth, so each campaign's labels replace the other's.
+    for (int round = 0; round < 2; ++round)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.campaign + " round " + std::to_string(round));
+            grid->SelectedMission(c.campaign);
+            std::vector<std::string> labels;
+            for (const Ref<Button>& button : grid->SelectionButtons) {
+                if (!button->gameObject().activeSelf()) continue;
+                const Text* label = nullptr;
+                for (Transform* child : button->transform().children())
+                    if (child->gameObject().name == "Label") label = child->gameObject().Find<Text>();
+                ASSERT_NE(label, nullptr);
+                labels.push_back(label->text);
+            }
+            EXPECT_EQ(labels, c.labels);
+            // The briefing's level number is the number on the selected level's button.
+            const int selected = MissionManager::Instance()->SelectedLevel;
+            if (selected > 0 || c.campaign == "Mission 2") {
+                EXPECT_EQ(grid->LevelNoText->text, "LEVEL " + c.labels[static_cast<size_t>(selected)]);
+            }
+        }
+}
+
+TEST_F(MainMenuTest, EveryCatalogueWeaponShowsItsModelPictureInTheCarousel) {
+    LoadMenu("WeaponStore");
+    Frames(1);
+    auto* carousel = Find<WeaponUIController>();
+    WeaponsStoreController* weapons = WeaponsStoreController::Instance();
+    ASSERT_NE(weapons, nullptr);
+    ASSERT_EQ(weapons->AllWeapons.size(), carousel->AlWeapons.size());
+    for (const WeaponsStoreController::Weapons& w : weapons->AllWeapons) {
+        SCOPED_TRACE(w.WeaponName);
+        carousel->UpdateWeaponUI(w.WeaponName);
+        GameObject* shown = nullptr;
+        for (const Ref<GameObject>& model : carousel->AlWeapons)
+            if (model->activeSelf()) shown = model.get();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->name, w.WeaponName);
+        auto* picture = shown->Find<StoreWeaponPicture>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->showsModel());
+        std::string stem = w.WeaponName;
+        std::erase(stem, ' ');
+        const Image* image = shown->Find<Image>();
+        ASSERT_TRUE(image->sprite);
+        EXPECT_EQ(image->sprite->image, "textures/ui/store/" + stem + ".png");
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::string(SORTIE_CONTENT_DIR) + "/" + image->sprite->image));
+    }
+    EXPECT_EQ(PictureWarnings(), 0);
+}
+
+TEST_F(MainMenuTest, AMissingModelPictureLeavesTheDrawnPictureWithOneWarning) {
+    struct Case {
+        std::string modelPicture;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"", "StoreWeaponPicture: no model picture for \"Rifle MP5\" (none is named); the store shows its drawn picture"},
+        {"ui/store/RayGun",
+         "StoreWeaponPicture: no model picture for \"Rifle MP5\" (missing asset \"ui/store/RayGun\" "
+         "(content/assets/ui/store/RayGun.json)); the store shows its drawn picture"},
+        {"sounds/TypeTick",
+         "StoreWeaponPicture: no model picture for \"Rifle MP5\" (content/assets/sounds/TypeTick.json is not a "
+         "picture); the store shows its drawn picture"},
+    };
+    AssetRef<Sprite> drawn = engine.content().Load<Sprite>("ui/weapons/RifleMP5");
+    ASSERT_TRUE(drawn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modelPicture);
+        LogSink::Instance().Clear();
+        GameObject* slot = engine.New("Rifle MP5");
+        slot->SetActive(false);
+        slot->Add<Image>()->sprite = drawn;
+        slot->Add<StoreWeaponPicture>()->modelPicture = c.modelPicture;
+        slot->SetActive(true);
+        EXPECT_EQ(slot->Find<Image>()->sprite, drawn);
+        EXPECT_FALSE(slot->Find<StoreWeaponPicture>()->showsModel());
+        ASSERT_EQ(PictureWarnings(), 1);
+        EXPECT_TRUE(LogSink::Instance().Contains(c.warning)) << LogSink::Instance().Entries().back().message;
+    }
 }
 
 TEST_F(MainMenuTest, TheRateUsPromptComesOnceAtLevelsFiveAndEight) {
