@@ -14,6 +14,7 @@
 #include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Singleton.h"
 
 using namespace sortie;
 
@@ -197,6 +198,70 @@ static void BM_VisitByScanningTheScene(benchmark::State& state) {
         for (Health* h : engine.FindAllInScene<Health>()) benchmark::DoNotOptimize(h);
 }
 BENCHMARK(BM_VisitByScanningTheScene);
+
+namespace {
+// A scene singleton that also answers for an interface, at the end of a
+// 300-object scene (where a mission's HUD sits in its file).
+class Reachable {
+public:
+    virtual ~Reachable() = default;
+};
+class Hub : public Component, public Reachable, public SceneSingleton<Hub, Reachable> {
+    SORTIE_TYPE(Hub)
+};
+class Absent : public Component, public SceneSingleton<Absent> {
+    SORTIE_TYPE(Absent)
+};
+void FillScene(Engine& engine) {
+    for (int i = 0; i < 300; ++i) (i % 10 == 0 ? SoldierLikeObject(engine) : engine.New("prop"))->Add<Part>();
+    engine.New("hub")->Add<Hub>();
+}
+}  // namespace
+SORTIE_REGISTER(Hub) {}
+SORTIE_REGISTER(Absent) {}
+
+static void BM_InstanceLookup(benchmark::State& state) {
+    Engine engine;
+    FillScene(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(Hub::Instance());
+}
+BENCHMARK(BM_InstanceLookup);
+
+// Baseline: an interface found by run-time casts over the scene, as the
+// mission's optional peers were found before.
+static void BM_InterfaceByScanningTheScene(benchmark::State& state) {
+    Engine engine;
+    FillScene(engine);
+    for (auto _ : state) {
+        Reachable* found = nullptr;
+        engine.ForEachObject(
+            [&](GameObject* o) {
+                for (const auto& c : o->Components())
+                    if (!found && c->enabled())
+                        if (auto* r = dynamic_cast<Reachable*>(c.get())) found = r;
+            },
+            true);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_InterfaceByScanningTheScene);
+
+// A manager that is not there (sound in a test scene, the tutorial on a
+// fighting level): the answer is null at once...
+static void BM_InstanceLookupAbsent(benchmark::State& state) {
+    Engine engine;
+    FillScene(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(Absent::Instance());
+}
+BENCHMARK(BM_InstanceLookupAbsent);
+
+// ...where the scene search that stood behind every Instance() walked it all.
+static void BM_AbsentByScanningTheScene(benchmark::State& state) {
+    Engine engine;
+    FillScene(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(engine.FindAllInScene<Absent>(true));
+}
+BENCHMARK(BM_AbsentByScanningTheScene);
 
 struct SomeService : EngineService {};
 static void BM_ServiceLookup(benchmark::State& state) {

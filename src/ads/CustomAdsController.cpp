@@ -61,9 +61,7 @@ void CustomAdsURL::Close() { Engine::Current().Destroy(&gameObject().root()); }
 
 // ------------------------------------------------------------------ the controller
 
-CustomAdsController* CustomAdsController::Instance() { return longlived::Find(_Instance); }
-
-void CustomAdsController::OnCreated() { longlived::Claim(*this, isCreated, _Instance); }
+void CustomAdsController::OnCreated() { longlived::Claim(*this, isCreated); }
 
 int CustomAdsController::TotalWeight() const {
     int sum = 0;

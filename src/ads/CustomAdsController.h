@@ -10,6 +10,7 @@
 
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 #include "platform/render/Sprite.h"
@@ -45,14 +46,14 @@ public:
     void Close();
 };
 
-class CustomAdsController : public Component {
+class CustomAdsController : public Component, public LongLivedSingleton<CustomAdsController> {
     SORTIE_TYPE(CustomAdsController)
 public:
     TemplateRef adsDisplayTemplate;  // the popup; it carries a CustomAdsURL
     std::vector<AssetRef<CustomAdsData>> adsData;
 
     static inline SessionStatic<bool> isCreated{false};
-    static CustomAdsController* Instance();
+    // Instance() (inherited): the copy that came first and survives scene loads; null when there is none.
 
     void ShowAd();
     // The entry a draw r (0 to the weight sum − 1) picks, or -1 for an empty list.
@@ -60,9 +61,6 @@ public:
     int TotalWeight() const;
 
     void OnCreated() override;
-
-private:
-    static inline SessionStatic<Ref<CustomAdsController>> _Instance{Ref<CustomAdsController>()};
 };
 
 }  // namespace sortie

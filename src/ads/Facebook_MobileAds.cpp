@@ -27,19 +27,10 @@ constexpr double kBannerOffset = 100;
 constexpr const char* kNetwork = "AudienceNetwork";
 }  // namespace
 
-namespace {
-SessionStatic<Ref<Facebook_MobileAds>>& Registered() {
-    static SessionStatic<Ref<Facebook_MobileAds>> instance{Ref<Facebook_MobileAds>()};
-    return instance;
-}
-}  // namespace
-
-Facebook_MobileAds* Facebook_MobileAds::Instance() { return longlived::Find(Registered()); }
-
 // The SDK reports no errors through exceptions here; its failures come as
 // notifications, so the guarded calls have nothing to swallow.
 void Facebook_MobileAds::OnCreated() {
-    longlived::Claim(*this, isCreated, Registered());
+    longlived::Claim(*this, isCreated);
     const ads_sim::AdSettings& s = ads_sim::InstalledAdSettings();
     bannerId = s.Identifier(kNetwork, "bannerId");
     interstitialId = s.Identifier(kNetwork, "interstitialId");
@@ -66,7 +57,6 @@ void Facebook_MobileAds::OnDestroyed() {
         rewardedVideoAd->Dispose();
         Log("RewardedVideoAdTest was destroyed!");
     }
-    if (Registered().get().get() == this) Registered() = Ref<Facebook_MobileAds>();
 }
 
 // ------------------------------------------------------------------ banner

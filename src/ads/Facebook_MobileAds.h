@@ -10,6 +10,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 #include "platform/kits/audience/AudienceNetwork.h"
@@ -19,7 +20,7 @@ SORTIE_ENUM_NAMES(sortie::audience::AdPosition, {sortie::audience::AdPosition::C
 
 namespace sortie {
 
-class Facebook_MobileAds : public Component {
+class Facebook_MobileAds : public Component, public LongLivedSingleton<Facebook_MobileAds> {
     SORTIE_TYPE(Facebook_MobileAds)
 public:
     using AdPosition = audience::AdPosition;
@@ -49,7 +50,7 @@ public:
     std::string rewardType;  // reward key of the rewarded video being shown
 
     static inline SessionStatic<bool> isCreated{false};
-    static Facebook_MobileAds* Instance();
+    // Instance() (inherited): the copy that came first and survives scene loads; null when there is none.
 
     void LoadBanner();
     void LoadBanner(AdPosition position, AdSize size);

@@ -14,7 +14,10 @@ namespace sortie {
 
 // The hub as the HUD and the result screens ask for it: rewarded videos,
 // the pause interstitial, and the interstitial policy at a mission's end.
-class MissionAdsServices : public Component, public MissionRewards, public MissionAdPolicy {
+class MissionAdsServices : public Component,
+                           public MissionRewards,
+                           public MissionAdPolicy,
+                           public ReachableAs<MissionAdsServices, MissionRewards, MissionAdPolicy> {
     SORTIE_TYPE(MissionAdsServices)
 public:
     bool isAnyRewardedVideoAvailable(const std::string& rewardKey) override {

@@ -49,12 +49,10 @@ constexpr const char* kEngineAdsNonRewardedPlacement = "video";
 
 }  // namespace
 
-MobileAdsManager* MobileAdsManager::Instance() { return longlived::Find(_Instance); }
-
 // ------------------------------------------------------------------ creation
 
 void MobileAdsManager::OnCreated() {
-    longlived::Claim(*this, isCreated, _Instance);
+    longlived::Claim(*this, isCreated);
     ReadIdentifierSettings();
     if (update_Ads_Ids) {
         UpdateGoogleMobileIDs();

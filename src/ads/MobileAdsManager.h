@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
@@ -29,7 +30,7 @@ SORTIE_ENUM_NAMES(sortie::AdProvider, {sortie::AdProvider::EngineAds, "EngineAds
 
 namespace sortie {
 
-class MobileAdsManager : public Component {
+class MobileAdsManager : public Component, public LongLivedSingleton<MobileAdsManager> {
     SORTIE_TYPE(MobileAdsManager)
 public:
     // --- set in the scene ---
@@ -53,7 +54,7 @@ public:
     std::string userReward;               // reward key of the rewarded video being shown
 
     static inline SessionStatic<bool> isCreated{false};
-    static MobileAdsManager* Instance();
+    // Instance() (inherited): the copy that came first and survives scene loads; null when there is none.
 
     // --- per provider ---
     void LoadBanner(AdProvider provider);
@@ -110,8 +111,6 @@ private:
     void UpdateGoogleMobileIDs();
     void UpdateEngineAdsIDs();
     void Initialize(AdProvider provider);
-
-    static inline SessionStatic<Ref<MobileAdsManager>> _Instance{Ref<MobileAdsManager>()};
 };
 
 }  // namespace sortie

@@ -1,8 +1,9 @@
 #pragma once
 // The screens a paid reward refreshes, as the rewards hub knows them: each
-// is found in the loaded scenes when the reward arrives, and a screen that
-// is gone by then (the player left it while the video played) is skipped;
-// the reward itself is already in the profile.
+// is reached through `I::Instance()` when the reward arrives (the first one
+// enabled on an active object), and a screen that is gone by then (the
+// player left it while the video played) is skipped; the reward itself is
+// already in the profile.
 //
 //   GrenadeVideoOffer   the HUD's grenade offer: OpenVideoSuccessful
 //   RewardSuccessScreen the in-game screens (and the main menu's free-cash
@@ -12,35 +13,36 @@
 //   StoreVideoPanel     the medikit store's video panel: ShowRewardedVideoPanel
 //   GrenadeStock        where the grenade stock lives (the weapon catalogue)
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 
 namespace sortie {
 
-class GrenadeVideoOffer {
+class GrenadeVideoOffer : public SingletonRole<GrenadeVideoOffer> {
 public:
     virtual ~GrenadeVideoOffer() = default;
     virtual void OpenVideoSuccessful() = 0;
 };
 
-class RewardSuccessScreen {
+class RewardSuccessScreen : public SingletonRole<RewardSuccessScreen> {
 public:
     virtual ~RewardSuccessScreen() = default;
     virtual void ShowRewardSecuessPopUp() = 0;
 };
 
-class CashLabelScreen {
+class CashLabelScreen : public SingletonRole<CashLabelScreen> {
 public:
     virtual ~CashLabelScreen() = default;
     virtual void updateTotalCoinsText() = 0;
 };
 
-class StoreVideoPanel {
+class StoreVideoPanel : public SingletonRole<StoreVideoPanel> {
 public:
     virtual ~StoreVideoPanel() = default;
     // Shows the store's rewardedVideoPanel.
     virtual void ShowRewardedVideoPanel() = 0;
 };
 
-class GrenadeStock {
+class GrenadeStock : public SingletonRole<GrenadeStock> {
 public:
     virtual ~GrenadeStock() = default;
     virtual void GiveGrenade(int amount) = 0;

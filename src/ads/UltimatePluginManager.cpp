@@ -46,7 +46,7 @@ constexpr int kVideoMediKits = 1;
 
 void PayGrenades(int amount) {
     if (mission_ads::GiveGrenadesToCatalogue(amount)) return;
-    if (GrenadeStock* stock = mission_peers::Find<GrenadeStock>()) {
+    if (GrenadeStock* stock = GrenadeStock::Instance()) {
         stock->GiveGrenade(amount);
         return;
     }
@@ -65,7 +65,7 @@ void PayMediKits(int amount) {
 
 template <class Screen, class F>
 void Refresh(F&& f) {
-    if (Screen* screen = mission_peers::Find<Screen>()) f(*screen);
+    if (Screen* screen = Screen::Instance()) f(*screen);
 }
 
 void ReportPaid(const std::string& key, const std::string& what) {
@@ -74,10 +74,8 @@ void ReportPaid(const std::string& key, const std::string& what) {
 
 }  // namespace
 
-UltimatePluginManager* UltimatePluginManager::Instance() { return longlived::Find(_Instance); }
-
 void UltimatePluginManager::OnCreated() {
-    if (longlived::Claim(*this, isCreated, _Instance)) mission_ads::AttachToHub(gameObject());
+    if (longlived::Claim(*this, isCreated)) mission_ads::AttachToHub(gameObject());
     Log("UltimatePlugin");
 }
 
@@ -153,7 +151,7 @@ void UltimatePluginManager::OnVideoComplete(const std::string& rewardKey) {
     } else if (rewardKey == "StoreCoins") {
         PayCash(kStoreVideoCash);
         ReportPaid(rewardKey, "100 cash");
-        if (StoreVideoPanel* store = mission_peers::Find<StoreVideoPanel>()) {
+        if (StoreVideoPanel* store = StoreVideoPanel::Instance()) {
             store->ShowRewardedVideoPanel();
             if (auto* cash = dynamic_cast<CashLabelScreen*>(store)) cash->updateTotalCoinsText();
         }

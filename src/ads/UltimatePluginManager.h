@@ -14,12 +14,15 @@
 
 #include "mission/MissionPeers.h"
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
 namespace sortie {
 
-class UltimatePluginManager : public Component, public MissionAnalytics {
+class UltimatePluginManager : public Component,
+                              public MissionAnalytics,
+                              public LongLivedSingleton<UltimatePluginManager, MissionAnalytics> {
     SORTIE_TYPE(UltimatePluginManager)
 public:
     // The generic popup with a canvas of its own, copied for the cash message.
@@ -28,7 +31,8 @@ public:
     bool disableSomeAds = false;
 
     static inline SessionStatic<bool> isCreated{false};
-    static UltimatePluginManager* Instance();
+    // Instance() (inherited): the copy that came first and survives scene loads; null when there is none.
+    using LongLivedSingleton::Instance;
 
     // Starts a rewarded video for the reward key on one of the networks;
     // true if one was started (the reward comes later, with OnVideoComplete).
@@ -71,8 +75,6 @@ private:
     void OpenCashRewardPopUp();
     Routine loadFBVideoAdWithDelay();
     Routine loadFBRewardedVideoAdWithDelay();
-
-    static inline SessionStatic<Ref<UltimatePluginManager>> _Instance{Ref<UltimatePluginManager>()};
 };
 
 }  // namespace sortie

@@ -27,7 +27,7 @@ class Image;
 class MissionSelectionUI;
 class Text;
 
-class MainUIController : public Component, public CashLabelScreen {
+class MainUIController : public Component, public CashLabelScreen, public ReachableAs<MainUIController, CashLabelScreen> {
     SORTIE_TYPE(MainUIController)
 public:
     // 0 "MainMenu", 1 "LevelSelection", 2 "CashStore", 3 "WeaponStore", 4 "MissionSelection".

@@ -41,10 +41,8 @@ T LevelEntry(const std::vector<T>& list, int level, const MissionManager::Missio
 
 }  // namespace
 
-MissionManager* MissionManager::Instance() { return longlived::Find(instance); }
-
 void MissionManager::OnCreated() {
-    longlived::Claim(*this, ObjCreated, instance);
+    longlived::Claim(*this, ObjCreated);
     ReportUnevenCampaigns();
     SetInitialReference();
     SelectedLevel = GetunLockedLevels(GetSelectedMission());

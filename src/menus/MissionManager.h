@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
 namespace sortie {
 
-class MissionManager : public Component {
+class MissionManager : public Component, public LongLivedSingleton<MissionManager> {
     SORTIE_TYPE(MissionManager)
 public:
     // One campaign. The per-level lists are indexed by level (0 = first) and
@@ -35,9 +36,7 @@ public:
 
     static inline SessionStatic<bool> ObjCreated{false};
 
-    // The registered copy, or the first one in the loaded scenes (then
-    // registered); null when there is none.
-    static MissionManager* Instance();
+    // Instance() (inherited): the copy that came first and survives scene loads; null when there is none.
 
     // Selects a campaign and its furthest unlocked level.
     void SetSelectedMission(const std::string& missionName);
@@ -75,8 +74,6 @@ private:
     void SelectFirstCampaignIfNoneSelected();
     void MigrateOldProgressOnce();
     void ReportUnevenCampaigns() const;
-
-    static inline SessionStatic<Ref<MissionManager>> instance{Ref<MissionManager>()};
 };
 
 }  // namespace sortie

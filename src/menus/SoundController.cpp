@@ -35,10 +35,8 @@ AudioSource* AddQuietSource(GameObject& object) {
 
 }  // namespace
 
-SoundController* SoundController::Instance() { return longlived::Find(instance); }
-
 void SoundController::OnCreated() {
-    longlived::Claim(*this, isCreated, instance);
+    longlived::Claim(*this, isCreated);
     TakeSources();
 }
 

@@ -6,12 +6,13 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
 namespace sortie {
 
-class SoundController : public Component {
+class SoundController : public Component, public LongLivedSingleton<SoundController> {
     SORTIE_TYPE(SoundController)
 public:
     AssetRef<AudioClip> mainMenuBg;
@@ -28,9 +29,7 @@ public:
 
     static inline SessionStatic<bool> isCreated{false};
 
-    // The registered copy, or the first one in the loaded scenes (then
-    // registered); null when there is none.
-    static SoundController* Instance();
+    // Instance() (inherited): the copy that came first and survives scene loads; null when there is none.
 
     void PlayMainMenuMusic();
     // When a mission starts.
@@ -49,8 +48,6 @@ public:
 private:
     void TakeSources();
     void PlayMusic(const AssetRef<AudioClip>& music, float volume);
-
-    static inline SessionStatic<Ref<SoundController>> instance{Ref<SoundController>()};
 };
 
 }  // namespace sortie

@@ -15,7 +15,10 @@ namespace sortie {
 class GameObject;
 class Text;
 
-class StoreController : public Component, public CashLabelScreen, public StoreVideoPanel {
+class StoreController : public Component,
+                        public CashLabelScreen,
+                        public StoreVideoPanel,
+                        public ReachableAs<StoreController, CashLabelScreen, StoreVideoPanel> {
     SORTIE_TYPE(StoreController)
 public:
     Ref<Text> TotalCoins;

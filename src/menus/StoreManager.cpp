@@ -35,12 +35,10 @@ void AddTo(std::string_view key, int amount) {
 
 }  // namespace
 
-StoreManager* StoreManager::Instance() { return longlived::Find(instance); }
-
 void StoreManager::OnCreated() {
     // Every copy initialises (it is idempotent), even one about to go.
     defualtCoins();
-    longlived::Claim(*this, isCreated, instance);
+    longlived::Claim(*this, isCreated);
 }
 
 void StoreManager::defualtCoins() {

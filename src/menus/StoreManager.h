@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
 namespace sortie {
 
-class StoreManager : public Component {
+class StoreManager : public Component, public LongLivedSingleton<StoreManager> {
     SORTIE_TYPE(StoreManager)
 public:
     // The medikit store's packs: pack i holds mediKitItemCount[i] medikits
@@ -20,9 +21,7 @@ public:
 
     static inline SessionStatic<bool> isCreated{false};
 
-    // The registered copy, or the first one in the loaded scenes (then
-    // registered); null when there is none.
-    static StoreManager* Instance();
+    // Instance() (inherited): the copy that came first and survives scene loads; null when there is none.
 
     int GetTotalCoins();
     void addCoins(int amount);
@@ -36,9 +35,6 @@ public:
     void defualtCoins();
 
     void OnCreated() override;
-
-private:
-    static inline SessionStatic<Ref<StoreManager>> instance{Ref<StoreManager>()};
 };
 
 }  // namespace sortie

@@ -45,10 +45,8 @@ int SaturatingSum(int64_t value) {
 
 }  // namespace
 
-WeaponsStoreController* WeaponsStoreController::Instance() { return longlived::Find(instance); }
-
 void WeaponsStoreController::OnCreated() {
-    longlived::Claim(*this, ObjCreated, instance);
+    longlived::Claim(*this, ObjCreated);
     // Every copy runs it, the one about to go too: it only fills what is missing.
     SetIntialReference();
 }

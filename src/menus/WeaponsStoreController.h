@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
 namespace sortie {
 
-class WeaponsStoreController : public Component {
+class WeaponsStoreController : public Component, public LongLivedSingleton<WeaponsStoreController> {
     SORTIE_TYPE(WeaponsStoreController)
 public:
     // One weapon of the catalogue. The stats are what the store shows; how
@@ -37,9 +38,7 @@ public:
 
     static inline SessionStatic<bool> ObjCreated{false};
 
-    // The registered copy, or the first one in the loaded scenes (then
-    // registered); null when there is none.
-    static WeaponsStoreController* Instance();
+    // Instance() (inherited): the copy that came first and survives scene loads; null when there is none.
 
     // "NON", "Purchase", or empty for a name that has no key.
     std::string GetWeaponStatus(const std::string& weaponName);
@@ -71,9 +70,6 @@ public:
     // First-run values: "NON" for every catalogue weapon without a key (also
     // one added to the catalogue later), and the grenade stock once.
     void SetIntialReference();
-
-private:
-    static inline SessionStatic<Ref<WeaponsStoreController>> instance{Ref<WeaponsStoreController>()};
 };
 
 }  // namespace sortie

@@ -202,8 +202,8 @@ Routine BaseUI::GameStatusUI(std::string status) {
     PopIn(Go_LowerButtons.get());
     PlayHitSound();
     co_await WaitSeconds(kStepWait);
-    if (mission_peers::Find<MissionRewards>()) {
-        if (auto* ads = mission_peers::Find<MissionAdPolicy>()) {
+    if (MissionRewards::Instance()) {
+        if (auto* ads = MissionAdPolicy::Instance()) {
             const int levelNo = mission ? mission->levelNo : 0;
             if (failed)
                 ads->AdOnMissionFailed(levelNo);
@@ -265,14 +265,14 @@ void BaseUI::CHANGESensitivity() {
 }
 
 void BaseUI::ShowRewardVideosGrenade() {
-    auto* rewards = mission_peers::Find<MissionRewards>();
+    auto* rewards = MissionRewards::Instance();
     // The hub gives the grenades when the video has been watched and calls
     // ShowRewardSecuessPopUp.
     if (!rewards || rewards->isAnyRewardedVideoAvailable("WatchVideoForGranades")) return;
     Show(ShowVideoFailedPopUp, true);
     Show(PanelRoot, false);
     Show(ShowRewardPopUp, false);
-    if (auto* analytics = mission_peers::Find<MissionAnalytics>())
+    if (auto* analytics = MissionAnalytics::Instance())
         analytics->Analytics_CustomEvent("WatchVide", "WatchVideoForGranades", "Failed");
 }
 

@@ -63,18 +63,6 @@ InGameController::~InGameController() = default;
 
 // ------------------------------------------------------------------ lookups
 
-InGameController* InGameController::Instance() {
-    if (InGameController* registered = _instance.get().get()) return registered;
-    Engine* engine = Engine::CurrentOrNull();
-    if (!engine) return nullptr;
-    for (InGameController* candidate : engine->FindAllInScene<InGameController>(/*includeInactive=*/true)) {
-        if (!mission_peers::SwitchedOn(candidate->gameObject())) continue;
-        _instance = Ref<InGameController>(candidate);
-        return candidate;
-    }
-    return nullptr;
-}
-
 bool InGameController::IsTutorialLevel(const std::string& missionName, int level) {
     return MissionManager::IsTutorialLevel(missionName, level);
 }
@@ -92,18 +80,14 @@ bool InGameController::StartsWithWeaponOneOnly(const std::string& missionName, i
 // ------------------------------------------------------------------ start-up
 
 void InGameController::OnCreated() {
-    RegisterInstance();
+    // It is Instance() already: the role was claimed when its object came to life.
     InstallMissionKitHooks();
     FindHud();
-    if (MissionAnalytics* analytics = mission_peers::Find<MissionAnalytics>())
+    if (MissionAnalytics* analytics = MissionAnalytics::Instance())
         analytics->AnalyticsScreenVisit("InGameScreen");
     FindKitWeaponSwitcher();
     HideRocketButton();
     SetInitialReference();
-}
-
-void InGameController::RegisterInstance() {
-    if (!_instance.get()) _instance = Ref<InGameController>(this);
 }
 
 // The kits call the mission through these while this scene runs.
@@ -113,7 +97,7 @@ void InGameController::InstallMissionKitHooks() {
 }
 
 void InGameController::FindHud() {
-    if (!ref_InGameUIController) ref_InGameUIController = mission_peers::Find<MissionHud>();
+    if (!ref_InGameUIController) ref_InGameUIController = MissionHud::Instance();
 }
 
 void InGameController::FindKitWeaponSwitcher() {
@@ -126,12 +110,11 @@ void InGameController::HideRocketButton() {
 
 void InGameController::OnDestroyed() {
     if (kitHooks_ && &KitHooksInstalled() == kitHooks_.get()) sortie::InstallKitHooks(nullptr);
-    if (_instance.get() == this) _instance = Ref<InGameController>();
 }
 
 void InGameController::OnFirstFrame() {
     if (SoundController* sound = SoundController::Instance()) sound->PlayInGameMusic();
-    if (MissionAnalytics* analytics = mission_peers::Find<MissionAnalytics>())
+    if (MissionAnalytics* analytics = MissionAnalytics::Instance())
         analytics->LogEvent(SelectedMission + " lvl Start " + std::to_string(levelNo));
 }
 
@@ -190,7 +173,7 @@ void InGameController::BuildWeaponList() {
 
 void InGameController::LoadTutorial() {
     BuildTutorialArsenal();
-    if (MissionTutorial* tutorial = mission_peers::Find<MissionTutorial>()) tutorial->StartTutorial();
+    if (MissionTutorial* tutorial = MissionTutorial::Instance()) tutorial->StartTutorial();
 }
 
 void InGameController::BuildTutorialArsenal() { AddAllWeapons(); }
@@ -282,7 +265,7 @@ void InGameController::StopMissionRoutines() {
 }
 
 void InGameController::ReportCompletion() {
-    MissionAnalytics* analytics = mission_peers::Find<MissionAnalytics>();
+    MissionAnalytics* analytics = MissionAnalytics::Instance();
     if (!analytics) return;
     analytics->Analytics_LevelComplete(levelNo);
     analytics->Analytics_CustomEvent(SelectedMission, std::to_string(levelNo + 1), "Completed");
@@ -291,7 +274,7 @@ void InGameController::ReportCompletion() {
 }
 
 void InGameController::ReportFailure() {
-    MissionAnalytics* analytics = mission_peers::Find<MissionAnalytics>();
+    MissionAnalytics* analytics = MissionAnalytics::Instance();
     if (!analytics) return;
     analytics->Analytics_LevelFailed(levelNo);
     analytics->Analytics_CustomEvent(SelectedMission, std::to_string(levelNo + 1), "Failed");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
@@ -29,7 +30,7 @@ class MissionKitHooks;
 class Text;
 class _LevelManager;
 
-class InGameController : public Component {
+class InGameController : public Component, public SceneSingleton<InGameController> {
     SORTIE_TYPE(InGameController)
 public:
     InGameController();
@@ -77,9 +78,7 @@ public:
     bool isRocketReload = false;  // a rocket is loading: no shot
     Ref<KitWeapon> temp;  // the launcher's kit weapon; its mesh has the "Reload" clip
 
-    // The registered controller, or the first found in the loaded scene
-    // (then registered); null when there is none.
-    static InGameController* Instance();
+    // Instance() (inherited): the first one in the loaded scenes, while it lasts; null when there is none.
 
     // The resource a level is loaded from: "Mission_" + level for the basic
     // campaign (and any other but the advanced one), "A_Mission_" + (level
@@ -127,7 +126,6 @@ public:
     void SetInitialReference();
 
 private:
-    void RegisterInstance();
     void FindHud();
     void FindKitWeaponSwitcher();
     void HideRocketButton();
@@ -160,8 +158,6 @@ private:
     void ReportFailure();
 
     std::unique_ptr<MissionKitHooks> kitHooks_;
-
-    static inline SessionStatic<Ref<InGameController>> _instance{Ref<InGameController>()};
 };
 
 }  // namespace sortie

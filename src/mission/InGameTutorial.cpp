@@ -56,21 +56,12 @@ SORTIE_REGISTER(InGameTutorial) {
         .method("delTutorialPanels", &InGameTutorial::delTutorialPanels);
 }
 
-InGameTutorial* InGameTutorial::Instance() {
-    if (InGameTutorial* t = _instance->get()) return t;
-    InGameTutorial* found = FindInScene<InGameTutorial>(/*includeInactive=*/true);
-    if (found) _instance = Ref<InGameTutorial>(found);
-    return found;
-}
-
 void InGameTutorial::OnCreated() {
-    if (!_instance->get()) _instance = Ref<InGameTutorial>(this);
     TutorialEvents::Register(*this);
 }
 
 void InGameTutorial::OnDestroyed() {
     GiveBackLayout();
-    if (_instance->get() == this) _instance = Ref<InGameTutorial>();
     TutorialEvents::Unregister(*this);
 }
 

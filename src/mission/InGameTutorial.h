@@ -16,6 +16,7 @@
 #include "mission/TutorialControl.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
@@ -23,7 +24,10 @@ namespace sortie {
 
 class Image;
 
-class InGameTutorial : public Component, public MissionTutorial, public TutorialEvents {
+class InGameTutorial : public Component,
+                       public MissionTutorial,
+                       public TutorialEvents,
+                       public SceneSingleton<InGameTutorial, MissionTutorial> {
     SORTIE_TYPE(InGameTutorial)
 public:
     Ref<GameObject> skipBtn;  // may be absent
@@ -47,7 +51,8 @@ public:
     Ref<Image> LoadingBar;
     float stepDelay = 2;  // seconds from using the control to the next step
 
-    static InGameTutorial* Instance();
+    // Instance() (inherited): the first one in the loaded scenes, while it lasts; null when there is none.
+    using SceneSingleton::Instance;
 
     void StartTutorial() override;
     void EventTutorialCalled(const std::string& eventName) override;
@@ -79,8 +84,6 @@ private:
     // desktop player gets the keyboard and mouse back when it ends.
     bool layoutWasShown_ = false;
     bool layoutGivenBack_ = false;
-
-    static inline SessionStatic<Ref<InGameTutorial>> _instance{Ref<InGameTutorial>()};
 };
 
 }  // namespace sortie

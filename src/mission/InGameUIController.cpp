@@ -209,7 +209,7 @@ void InGameUIController::PauseMenu() {
     DisablePlayerCrossHair(false);
     BaseUI* screen = OpenScreen(kPauseScreen);
     if (screen && screen->PanelRoot) screen->PanelRoot->SetActive(true);
-    if (auto* rewards = mission_peers::Find<MissionRewards>()) rewards->ShowPauseMenuAd();
+    if (auto* rewards = MissionRewards::Instance()) rewards->ShowPauseMenuAd();
     ShowMapCanvas(false);
     Time::SetTimeScale(0);
 }
@@ -237,14 +237,14 @@ void InGameUIController::OpenGrenadeVideoPanel() {
 
 void InGameUIController::WatchVideoToGetGrenade() {
     ClickSound();
-    auto* rewards = mission_peers::Find<MissionRewards>();
+    auto* rewards = MissionRewards::Instance();
     // The hub gives the grenades when the video has been watched and calls
     // OpenVideoSuccessful.
     if (rewards && rewards->isAnyRewardedVideoAvailable("Grenade")) return;
     Show(VideoPanelRoot, false);
     Show(VideoSuccessfulPanle, false);
     Show(VideoNotAvaiblePanel, true);
-    if (auto* analytics = mission_peers::Find<MissionAnalytics>())
+    if (auto* analytics = MissionAnalytics::Instance())
         analytics->Analytics_CustomEvent("WatchVideo", "Grenade", "Failed");
 }
 

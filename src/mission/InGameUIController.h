@@ -27,7 +27,7 @@ class KitPlayer;
 class Slider;
 class Text;
 
-class InGameUIController : public MissionHud {
+class InGameUIController : public MissionHud, public ReachableAs<InGameUIController, MissionHud> {
     SORTIE_TYPE(InGameUIController)
 public:
     // --- set in the scene ---

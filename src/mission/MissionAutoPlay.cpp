@@ -262,7 +262,7 @@ private:
         level_ = mission_->_levelManager;
         if (!level_) {
             // Only the tutorial ends a tutorial level; without one nothing would.
-            result_.nothingToPlay = !mission_peers::Find<MissionTutorial>();
+            result_.nothingToPlay = !MissionTutorial::Instance();
             course_.Say(result_.nothingToPlay ? "no tutorial in the scene: nothing to play"
                                               : "no level to start: nothing to fight");
             return true;

@@ -2,8 +2,9 @@
 // The parts of the game a mission talks to that may be missing from a scene:
 // the HUD, the rewards and analytics hub and the in-game tutorial. The
 // mission controller and the level manager only know them through these
-// small interfaces, look them up when they need them and skip the call when
-// there is none, so a gameplay scene runs (and ends) without any of them.
+// small interfaces, reach them through `I::Instance()` (the first enabled
+// implementer on an active object) and skip the call when there is none, so
+// a gameplay scene runs (and ends) without any of them.
 //
 //   MissionHud        implemented by the HUD controller (a component of the
 //                     gameplay scene); it registers as the controller's
@@ -18,6 +19,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Singleton.h"
 
 namespace sortie {
 
@@ -25,7 +27,7 @@ namespace sortie {
 // controller's routine list (the controller stops its own routines and the
 // HUD's before starting one), so each is written as a routine the HUD hands
 // over rather than one it starts itself.
-class MissionHud : public Component {
+class MissionHud : public Component, public SingletonRole<MissionHud> {
 public:
     // Completion screen: shown a moment after the mission is completed.
     virtual Routine MissionCompleted() { co_return; }
@@ -43,7 +45,7 @@ public:
 
 // What the mission reports to analytics. Level numbers count from 0 unless
 // a parameter says otherwise.
-class MissionAnalytics {
+class MissionAnalytics : public SingletonRole<MissionAnalytics> {
 public:
     virtual ~MissionAnalytics() = default;
     virtual void AnalyticsScreenVisit(const std::string& screenName) = 0;
@@ -57,45 +59,10 @@ public:
 };
 
 // The in-game tutorial, started instead of a level on the tutorial level.
-class MissionTutorial {
+class MissionTutorial : public SingletonRole<MissionTutorial> {
 public:
     virtual ~MissionTutorial() = default;
     virtual void StartTutorial() = 0;
 };
-
-namespace mission_peers {
-
-// Switched on in the content, whether or not the load that made it has
-// finished activating it yet (components asked during their scene's
-// creation must find peers created after them).
-inline bool SwitchedOn(const GameObject& object) {
-    for (const Transform* t = &object.transform(); t; t = t->parent())
-        if (!t->gameObject().activeSelf()) return false;
-    return true;
-}
-
-// The first enabled component, on a switched-on object of the loaded scenes
-// (the kept one included), that implements `I`; null when there is none.
-template <class I>
-I* Find() {
-    Engine* engine = Engine::CurrentOrNull();
-    if (!engine) return nullptr;
-    I* found = nullptr;
-    engine->ForEachObject(
-        [&](GameObject* object) {
-            if (found || object->IsDestroyRequested() || !SwitchedOn(*object)) return;
-            for (const auto& c : object->Components()) {
-                if (c->IsDestroyRequested() || !c->enabled()) continue;
-                if (I* i = dynamic_cast<I*>(c.get())) {
-                    found = i;
-                    return;
-                }
-            }
-        },
-        /*includeInactive=*/true);
-    return found;
-}
-
-}  // namespace mission_peers
 
 }  // namespace sortie

@@ -1,6 +1,6 @@
 #pragma once
-// More of the optional parts a mission calls, each found when needed and
-// skipped when absent (see MissionPeers.h):
+// More of the optional parts a mission calls, each reached through
+// `I::Instance()` when needed and skipped when absent (see MissionPeers.h):
 //
 //   MissionRewards   the rewards hub: rewarded videos by reward key and the
 //                    pause-menu interstitial.
@@ -10,9 +10,11 @@
 //   MissionBombSite  a bomb site the planting button acts on.
 #include <string>
 
+#include "platform/core/Singleton.h"
+
 namespace sortie {
 
-class MissionRewards {
+class MissionRewards : public SingletonRole<MissionRewards> {
 public:
     virtual ~MissionRewards() = default;
     // True when a rewarded video for `rewardKey` is ready; asking starts it.
@@ -21,7 +23,7 @@ public:
     virtual void ShowPauseMenuAd() = 0;
 };
 
-class MissionAdPolicy {
+class MissionAdPolicy : public SingletonRole<MissionAdPolicy> {
 public:
     virtual ~MissionAdPolicy() = default;
     virtual void AdOnMissionComplete(int levelNo) = 0;

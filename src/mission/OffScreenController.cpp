@@ -25,21 +25,9 @@ SORTIE_REGISTER(OffScreenObject) {
 
 // ------------------------------------------------------------------ the controller
 
-OffScreenController* OffScreenController::Instance() {
-    if (OffScreenController* c = _Instance->get()) return c;
-    OffScreenController* found = FindInScene<OffScreenController>();
-    if (found) _Instance = Ref<OffScreenController>(found);
-    return found;
-}
-
 void OffScreenController::OnCreated() {
-    if (!_Instance->get()) _Instance = Ref<OffScreenController>(this);
     if (!offScreenIndicator) offScreenIndicator = FindInScene<OffScreenIndicators>(/*includeInactive=*/true);
     CheckKinds();
-}
-
-void OffScreenController::OnDestroyed() {
-    if (_Instance->get() == this) _Instance = Ref<OffScreenController>();
 }
 
 OffScreenIndicators* OffScreenController::Indicators() {

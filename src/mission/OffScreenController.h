@@ -10,6 +10,7 @@
 // is destroyed.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/core/SessionStatic.h"
 
@@ -17,7 +18,7 @@ namespace sortie {
 
 class OffScreenIndicators;
 
-class OffScreenController : public Component {
+class OffScreenController : public Component, public SceneSingleton<OffScreenController> {
     SORTIE_TYPE(OffScreenController)
 public:
     // Marker kinds: 0 hostage, 1 bomb, 2 special enemy or target (by the
@@ -26,20 +27,17 @@ public:
 
     Ref<OffScreenIndicators> offScreenIndicator;  // found in the scene at creation when empty
 
-    static OffScreenController* Instance();
+    // Instance() (inherited): the first one in the loaded scenes, while it lasts; null when there is none.
 
     Color GetColorValue(int kind);
     void AddObjectToOffScreenIndicator(GameObject& tracked, int kind);
     void RemoveObjectFromOffScreenIndicator(GameObject& tracked);
 
     void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     OffScreenIndicators* Indicators();
     void CheckKinds();
-
-    static inline SessionStatic<Ref<OffScreenController>> _Instance{Ref<OffScreenController>()};
 };
 
 class OffScreenObject : public Component {

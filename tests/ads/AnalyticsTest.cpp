@@ -44,7 +44,7 @@ TEST_F(AdsTest, EveryReportReachesItsServiceWithItsNameAndParameters) {
 }
 
 TEST_F(AdsTest, TheHubIsFoundByTheMissionAndIsTheOnlyOne) {
-    EXPECT_EQ(mission_peers::Find<MissionAnalytics>(), static_cast<MissionAnalytics*>(&hub()));
+    EXPECT_EQ(MissionAnalytics::Instance(), static_cast<MissionAnalytics*>(&hub()));
     Spawn("Managers/UltimatePluginManager");
     Run(0.1);
     EXPECT_EQ(engine->FindAllInScene<UltimatePluginManager>().size(), 1u) << "a later copy goes at creation";

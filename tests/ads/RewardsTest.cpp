@@ -100,7 +100,9 @@ TEST_F(AdsTest, TheDrawPicksTheFirstNetworkAndAReadyOneServesWhateverTheDraw) {
 }
 
 // The HUD's grenade offer as a stand-in: it records the refresh.
-class RecordingGrenadeOffer : public Component, public GrenadeVideoOffer {
+class RecordingGrenadeOffer : public Component,
+                              public GrenadeVideoOffer,
+                              public ReachableAs<RecordingGrenadeOffer, GrenadeVideoOffer> {
 public:
     int refreshed = 0;
     void OpenVideoSuccessful() override { ++refreshed; }

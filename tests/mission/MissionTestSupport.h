@@ -24,7 +24,7 @@ inline EngineConfig RealContent() {
 
 // Counts the end screens the controller starts. Each routine keeps running
 // (as the real screens wait before showing), so a second start would count.
-class RecordingHud : public MissionHud {
+class RecordingHud : public MissionHud, public ReachableAs<RecordingHud, MissionHud> {
 public:
     int completedStarts = 0;
     int failedStarts = 0;
@@ -39,7 +39,9 @@ public:
 };
 
 // Every report, as one line each.
-class RecordingAnalytics : public Component, public MissionAnalytics {
+class RecordingAnalytics : public Component,
+                           public MissionAnalytics,
+                           public ReachableAs<RecordingAnalytics, MissionAnalytics> {
 public:
     std::vector<std::string> calls;
     void AnalyticsScreenVisit(const std::string& screen) override { calls.push_back("ScreenVisit " + screen); }
@@ -57,7 +59,7 @@ public:
     }
 };
 
-class RecordingTutorial : public Component, public MissionTutorial {
+class RecordingTutorial : public Component, public MissionTutorial, public ReachableAs<RecordingTutorial, MissionTutorial> {
 public:
     int starts = 0;
     void StartTutorial() override { ++starts; }

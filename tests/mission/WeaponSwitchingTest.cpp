@@ -19,7 +19,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 
 // Records the weapon images the controller asks for.
-class ImageHud : public MissionHud {
+class ImageHud : public MissionHud, public ReachableAs<ImageHud, MissionHud> {
 public:
     std::vector<std::string> images;
     void UpdateWeaponBtnImage(const std::string& name) override { images.push_back(name); }

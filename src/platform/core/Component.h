@@ -110,6 +110,7 @@ private:
     GameObject* owner_ = nullptr;
     const TypeInfo* type_ = nullptr;
     const TypeInfo* identity_ = nullptr;
+    void (*claimSingletonRoles_)(Component&) = nullptr;  // see platform/core/Singleton.h
     uint32_t hooks_ = 0;
     bool inLiveLists_ = false;  // listed in the engine's live lists of its types
     bool enabled_ = true;

@@ -185,6 +185,10 @@ void Engine::CompactHookList(int hook) {
 
 // ------------------------------------------------------------------ lifecycle
 
+void Engine::ClaimSingletonRoles(Component& c) {
+    if (c.claimSingletonRoles_ && !c.IsDestroyRequested()) c.claimSingletonRoles_(c);
+}
+
 void Engine::CreateComponent(Component& c) {
     if (c.created_) return;
     c.created_ = true;
@@ -297,6 +301,10 @@ void Engine::ActivateAll(std::span<GameObject* const> roots) {
     WalkDepth depth(walkDepth_);
     std::vector<GameObject*>& order = WalkList(depth.level);
     for (GameObject* r : roots) MarkNewlyActive(*r, order);
+    // Singletons of the load take their roles before anything is created, so
+    // Instance() answers a component created earlier in the file.
+    for (GameObject* o : order)
+        for (const auto& c : o->components_) ClaimSingletonRoles(*c);
     for (size_t k = 0; k < order.size(); ++k) {
         GameObject* o = order[k];
         o->everActive_ = true;
@@ -348,9 +356,11 @@ Component* Engine::AttachComponent(GameObject& o, std::unique_ptr<Component> c, 
     raw->owner_ = &o;
     raw->type_ = type;
     if (!raw->identity_) raw->identity_ = type;
+    if (!raw->claimSingletonRoles_ && type) raw->claimSingletonRoles_ = type->claimSingletonRoles;
     raw->hooks_ = hooks;
     o.components_.push_back(std::move(c));
     if (!o.building_ && o.activeInHierarchy_) {
+        ClaimSingletonRoles(*raw);
         CreateComponent(*raw);
         if (raw->enabled_ && o.activeInHierarchy_) EnableComponent(*raw);
     }

@@ -182,6 +182,7 @@ private:
         ~WalkDepth() { --depth; }
     };
     void Deactivate(GameObject& object);
+    void ClaimSingletonRoles(Component& c);
     void CreateComponent(Component& c);
     void EnableComponent(Component& c);
     void DisableComponent(Component& c);

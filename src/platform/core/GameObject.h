@@ -104,6 +104,7 @@ T* GameObject::Add(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
     raw->identity_ = IdentityTypeOf<T>();
+    raw->claimSingletonRoles_ = SingletonClaimOf<T>();
     Attach(std::move(c), StaticTypeOf<T>(), HooksOf<T>());
     return raw;
 }

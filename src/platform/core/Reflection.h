@@ -487,6 +487,7 @@ const TypeInfo* TypeRegistry::Of() {
         if constexpr (std::is_base_of_v<Component, T>) {
             ti->kind = TypeKind::Component;
             ti->hooks = HooksOf<T>();
+            ti->claimSingletonRoles = SingletonClaimOf<T>();
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
                 ti->createComponent = [] { return std::unique_ptr<Component>(new T()); };
             ti->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };

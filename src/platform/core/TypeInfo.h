@@ -58,6 +58,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> createComponent;
     std::function<std::shared_ptr<Asset>()> createAsset;
     std::function<bool(const Component*)> isInstance;
+    // Claims the singleton roles of a component of this type when its object
+    // comes to life (platform/core/Singleton.h); null for most types.
+    void (*claimSingletonRoles)(Component&) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 
@@ -98,6 +101,14 @@ private:
 
 template <class T>
 class TypeBuilder;
+
+// The singleton claim of a component class (platform/core/Singleton.h), or
+// null if it claims no role.
+template <class T>
+constexpr void (*SingletonClaimOf())(Component&) {
+    if constexpr (requires(Component& c) { T::ClaimSingletonRoles(c); }) return &T::ClaimSingletonRoles;
+    else return nullptr;
+}
 
 // Declares a reflected type inside its class body.
 #define SORTIE_TYPE(Class)                                                   \

@@ -11,8 +11,6 @@
 namespace sortie {
 
 namespace {
-SessionStatic<Ref<ObjectPool>> g_firstPool{Ref<ObjectPool>()};
-
 std::string FileNameOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -35,11 +33,6 @@ SORTIE_REGISTER(PooledObject) { t.method("ReturnToPool", &PooledObject::ReturnTo
 
 // ------------------------------------------------------------------ finding
 
-ObjectPool* ObjectPool::Instance() {
-    if (ObjectPool* p = g_firstPool.get().get(); p && !p->IsDestroyRequested()) return p;
-    return Engine::Current().FindInScene<ObjectPool>();
-}
-
 bool ObjectPool::ReturnToPool(GameObject* object) {
     if (!object) return false;
     if (auto* marker = object->Find<PooledObject>(); marker && marker->pool_) return marker->pool_->Return(object);
@@ -50,7 +43,6 @@ bool ObjectPool::ReturnToPool(GameObject* object) {
 // ------------------------------------------------------------------ registration
 
 void ObjectPool::OnCreated() {
-    if (!g_firstPool.get()) g_firstPool = Ref<ObjectPool>(this);
     for (const PoolEntry& e : pools) {
         std::string name = e.name.empty() && e.templateRef ? FileNameOf(e.templateRef.path()) : e.name;
         Register(std::move(name), e.templateRef, e.preload);

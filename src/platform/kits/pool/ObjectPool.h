@@ -29,6 +29,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 
 namespace sortie {
@@ -44,14 +45,12 @@ public:
     int preload = 0;     // idle copies made when the pool is created
 };
 
-class ObjectPool : public Component {
+class ObjectPool : public Component, public SceneSingleton<ObjectPool> {
     SORTIE_TYPE(ObjectPool)
 public:
     std::vector<PoolEntry> pools;
 
-    // The first pool created in the running session that still exists, or
-    // else the first active one found in the loaded scenes; may be null.
-    static ObjectPool* Instance();
+    // Instance() (inherited): the first one in the loaded scenes, while it lasts; null when there is none.
     // Returns a taken copy to whichever pool made it (see Return). Objects
     // that did not come from a pool are left alone with a warning.
     static bool ReturnToPool(GameObject* object);

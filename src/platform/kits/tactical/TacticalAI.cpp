@@ -61,7 +61,6 @@ namespace kt = kit_targeting;
 
 namespace {
 SessionStatic<std::vector<Ref<TacticalAgent>>> g_agents{{}};
-SessionStatic<Ref<TacticalAIController>> g_controller{{}};
 
 // Only the turn about the vertical of a rotation.
 Quat Heading(const Transform& t) {
@@ -72,26 +71,6 @@ Quat Heading(const Transform& t) {
 }  // namespace
 
 // ------------------------------------------------------------ controller
-
-TacticalAIController* TacticalAIController::Instance() {
-    if (TacticalAIController* c = g_controller.get().get()) return c;
-    return FindInScene<TacticalAIController>();
-}
-
-void TacticalAIController::OnCreated() {
-    if (!g_controller.get()) g_controller = Ref<TacticalAIController>(this);
-}
-
-void TacticalAIController::OnDestroyed() {
-    if (g_controller.get().get() != this) return;
-    g_controller = Ref<TacticalAIController>();
-    // Another controller of the scene takes over.
-    for (TacticalAIController* c : FindAllInScene<TacticalAIController>(/*includeInactive=*/true))
-        if (c != this && !c->IsDestroyRequested()) {
-            g_controller = Ref<TacticalAIController>(c);
-            break;
-        }
-}
 
 std::vector<TacticalAgent*> TacticalAIController::Agents() {
     std::erase_if(g_agents.get(), [](const Ref<TacticalAgent>& r) { return !r; });
@@ -161,7 +140,7 @@ void TacticalAgent::LookForTarget() {
 
 void TacticalAgent::OnFrame() {
     // (The registered controller only: agents do not search the scene every frame.)
-    const TacticalAIController* brain = g_controller.get().get();
+    const TacticalAIController* brain = TacticalAIController::Instance();
     if (brain && !brain->targetsAllowed()) {
         if (target_) DropTarget();
         return;

@@ -24,6 +24,7 @@
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Singleton.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/kits/tactical/KitCharacterHealth.h"
 
@@ -33,12 +34,11 @@ class NavMeshAgent;
 class TacticalAgent;
 class TacticalFollower;
 
-class TacticalAIController : public Component {
+class TacticalAIController : public Component, public SceneSingleton<TacticalAIController> {
     SORTIE_TYPE(TacticalAIController)
 public:
-    // The first controller of the running session that still exists, or the
-    // first active one in the loaded scenes; may be null.
-    static TacticalAIController* Instance();
+    // Instance() (inherited): the first one in the loaded scenes, while it lasts; null when there is none.
+
     // Every tactical agent that exists, active or not.
     static std::vector<TacticalAgent*> Agents();
 
@@ -46,9 +46,6 @@ public:
     void DropAllTargets();
     void AllowTargets();
     bool targetsAllowed() const { return targetsAllowed_; }
-
-    void OnCreated() override;
-    void OnDestroyed() override;
 
 private:
     bool targetsAllowed_ = true;
