@@ -32,16 +32,16 @@ void BuildHud(Engine& engine, int rows) {
     for (int r = 0; r < rows; ++r) {
         GameObject* row = engine.New("Row" + std::to_string(r), canvasObject);
         auto* rowRect = row->Add<RectTransform>();
-        rowRect->anchorMin = {0, 0};
-        rowRect->anchorMax = {1, 0};
-        rowRect->pivot = {0.5f, 0};
-        rowRect->anchoredPosition = {0, 70.0f * static_cast<float>(r)};
-        rowRect->sizeDelta = {0, 60};
+        rowRect->SetAnchorMin({0, 0});
+        rowRect->SetAnchorMax({1, 0});
+        rowRect->SetPivot({0.5f, 0});
+        rowRect->SetAnchoredPosition({0, 70.0f * static_cast<float>(r)});
+        rowRect->SetSizeDelta({0, 60});
         for (int b = 0; b < 10; ++b) {
             GameObject* button = engine.New("Button", row);
             auto* rt = button->Add<RectTransform>();
-            rt->anchorMin = rt->anchorMax = {0.1f * static_cast<float>(b) + 0.05f, 0.5f};
-            rt->sizeDelta = {110, 56};
+            rt->SetAnchors(Vec2(0.1f * static_cast<float>(b) + 0.05f, 0.5f), Vec2(0.1f * static_cast<float>(b) + 0.05f, 0.5f));
+            rt->SetSizeDelta({110, 56});
             button->Add<Image>();
             button->Add<Button>();
             GameObject* label = engine.New("Label", button);

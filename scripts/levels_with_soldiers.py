@@ -17,11 +17,18 @@ wall or container, and no point is left inside one.
 Running it again gives the same levels.
 
     python3 scripts/levels_with_soldiers.py
+
+Levels made since by the other level scripts (vehicles, nests, objectives)
+no longer hold only kit soldiers; for them `--aim` changes nothing but each
+soldier's aim, to the INACCURACY table below:
+
+    python3 scripts/levels_with_soldiers.py --aim
 """
 import glob
 import json
 import math
 import os
+import sys
 
 RESOURCES = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
 KIT_SOLDIER = "Kit/Enemies/Soldier"
@@ -34,8 +41,9 @@ FLOOR_HALF = 95  # keep points on the 200 m floor
 # own: the compound's last level sends thirty soldiers at the player, six
 # waves without a pause, and with the rifle's usual aim no one came through;
 # the compound's hostage level puts a machine-gun nest beside its nineteen
-# soldiers, and a pistol alone fell there one time in five.
-INACCURACY = {"A_Mission_3": 8, "A_Mission_8": 9}
+# soldiers, and a pistol alone fell there one time in five. The compound's
+# last level with its general to capture still lost one run in thirty at 9.
+INACCURACY = {"A_Mission_3": 8, "A_Mission_8": 10}
 
 
 def rnd(v):
@@ -239,7 +247,30 @@ def convert(path, level_index):
     return n
 
 
+def aim():
+    """Only the soldiers' aim, in the levels of the INACCURACY table."""
+    for name, degrees in sorted(INACCURACY.items()):
+        path = os.path.join(RESOURCES, name + ".json")
+        with open(path) as f:
+            doc = json.load(f)
+        changed = 0
+        for child in doc["objects"][0].get("children", []):
+            for enemy in child.get("children", []):
+                ctl = enemy.get("overrides", {}).get("soldier", {}).get("components", {}).get("Enemy_Controller")
+                if ctl is not None and "inaccuracy" in ctl and ctl["inaccuracy"] != degrees:
+                    ctl["inaccuracy"] = degrees
+                    changed += 1
+        if changed:
+            with open(path, "w") as f:
+                json.dump(doc, f, indent=1)
+                f.write("\n")
+        print("%s: %d soldiers aimed anew" % (name, changed))
+
+
 def main():
+    if sys.argv[1:] == ["--aim"]:
+        aim()
+        return
     for i, path in enumerate(level_files()):
         level = int(path.rsplit("_", 1)[1].split(".")[0])
         n = convert(path, level)

@@ -247,7 +247,7 @@ void Enemy_Health::PlaceHealthBar() {
     auto* rect = panel->Find<RectTransform>();
     if (!rect) return;
     const UIRect own = rect->rect();
-    rect->anchoredPosition = Vec2((v.x - 0.5f) * own.width, (v.y - 0.5f) * own.height) + Vec2(screenOffset);
+    rect->SetAnchoredPosition(Vec2((v.x - 0.5f) * own.width, (v.y - 0.5f) * own.height) + Vec2(screenOffset));
 }
 
 void Enemy_Health::HideHealthBar() {

@@ -560,7 +560,7 @@ void UiRenderer::DrawImage(const Image& image, const UIDrawItem& item) {
     switch (image.imageType) {
         case ImageType::Simple: {
             const float degrees = math::ToEuler(image.transform().rotation()).z;
-            Quad(r, pic, color, degrees, item.rect ? item.rect->pivot : Vec2(0.5f));
+            Quad(r, pic, color, degrees, item.rect ? item.rect->pivot() : Vec2(0.5f));
             return;
         }
         case ImageType::Sliced:

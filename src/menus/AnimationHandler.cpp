@@ -38,7 +38,7 @@ void AnimationHandler::OnEnabled() {
         StartRoutine("Grow", Grow());
         return;
     }
-    if (element) element->anchoredPosition = Vec2(start.x, start.y);
+    if (element) element->SetAnchoredPosition(Vec2(start.x, start.y));
     if (isPingPong)
         StartRoutine("PingPong", PingPong());
     else

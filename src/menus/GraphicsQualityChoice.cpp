@@ -45,7 +45,7 @@ void GraphicsQualityChoice::ShowChosen() {
     const std::pair<Image*, GraphicsQuality> buttons[] = {
         {low.get(), GraphicsQuality::Low}, {medium.get(), GraphicsQuality::Medium}, {high.get(), GraphicsQuality::High}};
     for (const auto& [image, q] : buttons)
-        if (image) image->color = q == now ? chosenColor : otherColor;
+        if (image) image->SetColor(q == now ? chosenColor : otherColor);
 }
 
 }  // namespace sortie

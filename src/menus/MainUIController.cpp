@@ -160,7 +160,7 @@ void MainUIController::OpenMenu(const std::string& menuName) {
                 if (secondMissionBtn)
                     if (MissionManager* missions = MissionManager::Instance(); missions && !missions->TotalMissions.empty()) {
                         const bool open = missions->GetunLockedLevels(missions->TotalMissions[0].MissionName) > 0;
-                        secondMissionBtn->interactable = open;
+                        secondMissionBtn->SetInteractable(open);
                         // A lock drawn over the button, when it has one.
                         for (Transform* child : secondMissionBtn->gameObject().transform().children())
                             if (child->gameObject().name == "Lock") child->gameObject().SetActive(!open);

@@ -89,7 +89,7 @@ void MissionSelectionUI::UpdateCurrentMissionUI(const std::string& missionName) 
         Button* button = SelectionButtons[i].get();
         if (!button) continue;
         const int index = static_cast<int>(i);
-        button->interactable = index <= unlocked;
+        button->SetInteractable(index <= unlocked);
         // A campaign shorter than the grid hides the buttons it has no level for.
         button->gameObject().SetActive(index < TotalLevels);
         ShowChild(button->gameObject(), "Lock", index > unlocked);

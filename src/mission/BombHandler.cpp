@@ -31,6 +31,7 @@ SORTIE_REGISTER(BombHandler) {
         .field("explodeTime", &BombHandler::explodeTime)
         .atLeast(0)
         .field("bombMesh", &BombHandler::bombMesh)
+        .field("buttonLabel", &BombHandler::buttonLabel)
         .method("AddButtonListner", &BombHandler::AddButtonListner)
         .method("RemoveButtonListner", &BombHandler::RemoveButtonListner)
         .method("GrabButtonPressed", &BombHandler::GrabButtonPressed)
@@ -114,8 +115,15 @@ void BombHandler::AddButtonListner() {
         }
     } else if (isToActivateBomb) {
         hud->selectedBombHandler = Ref<Component>(this);
+        LabelPlantingButton(*hud);
         hud->EnableBombPlantingBtn(true);
     }
+}
+
+void BombHandler::LabelPlantingButton(InGameUIController& hud) const {
+    GameObject* button = hud.bombPlantingObj.empty() ? nullptr : hud.bombPlantingObj[0].get();
+    Text* label = button ? button->FindInChildren<Text>(true) : nullptr;
+    if (label && label->text != buttonLabel) label->SetText(buttonLabel);
 }
 
 void BombHandler::RemoveButtonListner() {

@@ -20,6 +20,7 @@
 namespace sortie {
 
 class Collider;
+class InGameUIController;
 class KitExplosive;
 
 class BombHandler : public Component, public MissionBombSite {
@@ -32,6 +33,9 @@ public:
     bool isBombShouldExplode = false;  // a placed bomb counts down first
     float explodeTime = 5;
     Ref<GameObject> bombMesh;  // may be absent
+    // What the planting button reads while this site is offered: a bomb to
+    // defuse is worked on with the same held button.
+    std::string buttonLabel = "PLANT";
     float totalTimeToPlant = 0;
     float fillValue = 0;
     // Where the crosshair met the site (from the kit's use ray).
@@ -60,6 +64,7 @@ public:
 
 private:
     void OnPlantingTheBomb();
+    void LabelPlantingButton(InGameUIController& hud) const;
     void Planted();
     void TaskDone();
     void RemoveMinimapIcon();

@@ -12,6 +12,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/Time.h"
 #include "platform/kits/minimap/Minimap.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/physics/Collider.h"
 
 namespace sortie {
 
@@ -63,7 +65,9 @@ void HostageController::SetTrigger(const char* name) {
 }
 
 void HostageController::GetDamage(float damage) {
-    if (isDead || !std::isfinite(damage)) return;
+    // A rescued hostage has been counted already: a stray round on its way
+    // out must not count it a second time.
+    if (isDead || HostageRescue || !std::isfinite(damage)) return;
     Health -= damage;
     if (Health > 0) return;
     isDead = true;
@@ -112,7 +116,32 @@ void HostageController::Rescued() {
     }
     if (!self) return;
     SetTrigger("ThankFull");
+    if (gameObject().Find<NavMeshAgent>()) StartRoutine("RunForSafety", RunForSafety());
     Engine::Current().Destroy(&gameObject(), 10);
+}
+
+// Up on its feet first, then off to the level's spawn point over the
+// navigation mesh; standing still once there (or if there is no way).
+Routine HostageController::RunForSafety() {
+    co_await WaitSeconds(kGetUpSeconds);
+    _LevelManager* level = Level();
+    GameObject* spawn = level ? level->GetPlayerPos() : nullptr;
+    NavMeshAgent* agent = gameObject().Find<NavMeshAgent>();
+    if (!spawn || !agent) {
+        SetBool("Idle", true);
+        co_return;
+    }
+    // Counted and out of the fight: it runs past the player rather than
+    // shoving them about.
+    if (Collider* body = gameObject().Find<Collider>()) body->SetEnabled(false);
+    agent->SetEnabled(true);
+    if (!agent->SetDestination(spawn->transform().position())) {
+        SetBool("Idle", true);
+        co_return;
+    }
+    Ref<NavMeshAgent> runner(agent);
+    co_await WaitUntil([runner] { return !runner || runner->remainingDistance() <= runner->stoppingDistance; });
+    SetBool("Idle", true);
 }
 
 }  // namespace sortie

@@ -8,7 +8,12 @@
 // A hostage placed as a child of a wave group counts as one of that wave's
 // enemies, so by default it can be rescued only once it is the last one
 // left (fewer than 2 left); `CanSaveFist` lets it be rescued earlier.
+//
+// A rescued hostage with a (switched off) NavMeshAgent gets up and runs back
+// to where the player came into the level, and stands ("Idle") once there;
+// one without stays where it was.
 #include "platform/core/Component.h"
+#include "platform/core/Routine.h"
 #include "platform/core/TypeInfo.h"
 
 namespace sortie {
@@ -19,6 +24,9 @@ class HostageController : public Component {
     SORTIE_TYPE(HostageController)
 public:
     Ref<Animator> Anim;  // found at the first frame when empty; may stay empty
+    // How long a rescued hostage takes to get up before it runs.
+    static constexpr float kGetUpSeconds = 1;
+
     float StayTime = 3;
     bool CanSaveFist = false;
     bool isHostage = false;
@@ -41,6 +49,7 @@ public:
 
 private:
     void Rescued();
+    Routine RunForSafety();
     void SetBool(const char* name, bool value);
     void SetTrigger(const char* name);
 };

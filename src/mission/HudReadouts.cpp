@@ -74,7 +74,10 @@ void SetNumber(Text* label, int value, const char* prefix = "") {
 }
 
 void SetAlpha(Image* image, float alpha) {
-    if (image) image->color.a = math::Clamp01(alpha);
+    if (!image) return;
+    Color c = image->color();
+    c.a = math::Clamp01(alpha);
+    image->SetColor(c);
 }
 
 Vec3 Flat(Vec3 v) {
@@ -148,7 +151,7 @@ bool HudReadouts::ShouldShow() const {
 void HudReadouts::OnFrame() {
     FindPlayer();
     shown_ = ShouldShow();
-    if (group) group->alpha = shown_ ? 1.0f : 0.0f;
+    if (group) group->SetAlpha(shown_ ? 1.0f : 0.0f);
     const KitPlayer* p = player.get();
     if (!p) return;
     const float dt = Time::deltaTime();
@@ -170,7 +173,7 @@ void HudReadouts::UpdateHealth(const KitPlayer& p) {
     if (Image* fill = healthFill.get()) {
         fill->SetFillAmount(share);
         const Color c = share <= lowHealth ? criticalColor : share <= 0.6f ? woundedColor : healthyColor;
-        fill->color = Color(c.r, c.g, c.b, fill->color.a);
+        fill->SetColor(Color(c.r, c.g, c.b, fill->color().a));
     }
     SetNumber(healthText.get(), health);
 }
@@ -189,7 +192,7 @@ void HudReadouts::UpdateAmmo(const KitPlayer& p) {
     Show(noAmmoLabel, a.empty());
     if (a.kind == AmmoReading::Kind::None) return;
     SetNumber(magazineText.get(), a.magazine);
-    if (Text* m = magazineText.get()) m->color = a.low ? lowAmmoColor : ammoColor;
+    if (Text* m = magazineText.get()) m->SetColor(a.low ? lowAmmoColor : ammoColor);
     if (Text* r = reserveText.get()) {
         if (a.kind == AmmoReading::Kind::Rockets) r->text.assign("rockets");
         else SetNumber(r, a.reserve, "/ ");
@@ -244,7 +247,7 @@ void HudReadouts::UpdateHitMarker(const KitPlayer& p, float dt) {
     if (!marker) return;
     const float strength = markerTime_ / hitMarkerSeconds;
     const Color c = killMarked_ ? killColor : hitColor;
-    marker->color = Color(c.r, c.g, c.b, std::sqrt(strength));  // bright for most of its time, then gone
+    marker->SetColor(Color(c.r, c.g, c.b, std::sqrt(strength)));  // bright for most of its time, then gone
     // It springs out a little as it fades, further for a kill.
     const float spring = killMarked_ ? 0.6f : 0.35f;
     const float scale = strength > 0 ? 1.0f + spring * (1.0f - strength) : 1.0f;

@@ -200,8 +200,8 @@ void InGameController::StartGameLevel() {
 
 void InGameController::ShowControls(bool on) {
     if (!GameControls) return;
-    GameControls->interactable = on;
-    GameControls->alpha = on ? 1.0f : 0.0f;
+    GameControls->SetInteractable(on);
+    GameControls->SetAlpha(on ? 1.0f : 0.0f);
 }
 
 void InGameController::ShowTargetBeforeStart() {

@@ -104,9 +104,9 @@ void InGameTutorial::TutorialStepIn() {
     tutorialIndex = std::clamp(tutorialIndex, 0, StepCount());
     if (Tinted(tutorialIndex))
         if (Image* image = StepImage(tutorialIndex)) {
-            preColor = image->color;
-            image->color = tempColor;
-            if (tutorialIndex == 0) image->color = Color(1, 0, 0, 0.2f);
+            preColor = image->color();
+            image->SetColor(tempColor);
+            if (tutorialIndex == 0) image->SetColor(Color(1, 0, 0, 0.2f));
         }
     const size_t i = static_cast<size_t>(tutorialIndex);
     if (i < TutorialPanels.size() && TutorialPanels[i]) TutorialPanels[i]->SetActive(true);
@@ -118,7 +118,7 @@ void InGameTutorial::EventTutorialCalled(const std::string& eventName) {
     Image* image = StepImage(tutorialIndex);
     if (!image || eventName != image->gameObject().name) return;
     isEventFired = true;
-    if (Tinted(tutorialIndex)) image->color = preColor;
+    if (Tinted(tutorialIndex)) image->SetColor(preColor);
     StopAllRoutines();
     StartRoutine("TutorialStepOut", TutorialStepOut(stepDelay));
 }

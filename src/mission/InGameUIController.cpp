@@ -158,8 +158,8 @@ void InGameUIController::DisablePlayerCrossHair(bool show) {
 
 void InGameUIController::ShowMapCanvas(bool show) {
     if (!MapCanvas) return;
-    MapCanvas->alpha = show ? 1.0f : 0.0f;
-    MapCanvas->interactable = show;
+    MapCanvas->SetAlpha(show ? 1.0f : 0.0f);
+    MapCanvas->SetInteractable(show);
 }
 
 bool InGameUIController::WantsMouseLook() const {

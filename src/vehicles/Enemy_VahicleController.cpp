@@ -123,7 +123,7 @@ void VahicleEnemy::PlaceHealthBar() {
     auto* rect = panel->Find<RectTransform>();
     if (!rect) return;
     const UIRect own = rect->rect();
-    rect->anchoredPosition = Vec2((v.x - 0.5f) * own.width, (v.y - 0.5f) * own.height);
+    rect->SetAnchoredPosition(Vec2((v.x - 0.5f) * own.width, (v.y - 0.5f) * own.height));
 }
 
 void VahicleEnemy::ApplyDamage(float damage) {

@@ -28,11 +28,11 @@ TEST_F(WindowTest, AMinimapFadesWithItsCanvasGroup) {
     Frames(2);
     ASSERT_EQ(map->Marks().size(), 1u);
     EXPECT_TRUE(Near(PixelAt(iconX, iconY), {0, 255, 255}, 10)) << PixelAt(iconX, iconY);
-    group->alpha = 0;
+    group->SetAlpha(0);
     Frames(1);
     const Rgb hidden = PixelAt(iconX, iconY);
     EXPECT_FALSE(hidden.g > 200 && hidden.b > 200 && hidden.r < 60) << hidden;
-    group->alpha = 0.5f;
+    group->SetAlpha(0.5f);
     Frames(1);
     const Rgb faded = PixelAt(iconX, iconY);
     EXPECT_TRUE(faded.g > 100 && faded.g < 230) << faded;
@@ -43,12 +43,12 @@ TEST_F(WindowTest, ALabelDrawsInTheFontAssetItNames) {
     ASSERT_NE(hud, nullptr);
     GameObject* labelObject = engine.New("Label", hud);
     auto* rect = labelObject->Add<RectTransform>();
-    rect->sizeDelta = {600, 120};
+    rect->SetSizeDelta({600, 120});
     auto* label = labelObject->Add<Text>();
     label->text = "MMMM";
     label->fontSize = 80;
     label->alignment = TextAnchor::MiddleCenter;
-    label->color = Color(1, 1, 1, 1);
+    label->SetColor(Color(1, 1, 1, 1));
     auto inked = [&] {
         int n = 0;
         for (int y = 300; y < 420; ++y)

@@ -65,12 +65,12 @@ TEST_F(WindowTest, ANearFarClipBlacksOutTheWorldBeyondIt) {
 TEST_F(WindowTest, TintsFillAmountsAndGroupAlphaReachTheScreen) {
     GameObject* bar = engine.FindByName("HealthBar");
     bar->Find<Image>()->SetFillAmount(1);
-    bar->Add<CanvasGroup>()->alpha = 0.5f;
+    bar->Add<CanvasGroup>()->SetAlpha(0.5f);
     Button* button = engine.FindByName("ActionButton")->Find<Button>();
-    button->interactable = false;  // dimmed: its image takes the disabled colour
+    button->SetInteractable(false);  // dimmed: its image takes the disabled colour
     Frames(1);
     EXPECT_TRUE(Near(PixelAt(245, 35), {153, 51, 102}, 4)) << PixelAt(245, 35);  // half red over the sky
-    const Color dim = button->disabledColor;
+    const Color dim = button->disabledColor();
     const Rgb expected{static_cast<int>(0.9f * dim.r * dim.a * 255 + kGround.r * (1 - dim.a)),
                        static_cast<int>(0.9f * dim.g * dim.a * 255 + kGround.g * (1 - dim.a)),
                        static_cast<int>(0.9f * dim.b * dim.a * 255 + kGround.b * (1 - dim.a))};
@@ -143,13 +143,13 @@ TEST(WindowPictures, SpritePicturesShowTheRightWayUpAndRadialFillsSweepFromTheir
     auto place = [&](const char* name, Vec2 at) {
         GameObject* o = engine.New(name, engine.FindByName("HUD"));
         auto* rt = o->Add<RectTransform>();
-        rt->anchoredPosition = at;
-        rt->sizeDelta = {200, 200};
+        rt->SetAnchoredPosition(at);
+        rt->SetSizeDelta({200, 200});
         return o->Add<Image>();
     };
     place("Picture", {0, -100})->sprite = sprite;
     Image* pie = place("Pie", {0, 150});
-    pie->color = Color(1, 0, 1, 1);
+    pie->SetColor(Color(1, 0, 1, 1));
     pie->imageType = ImageType::Filled;
     pie->fillMethod = FillMethod::Radial360;
     pie->fillOrigin = 0;

@@ -210,12 +210,12 @@ TEST_F(MainMenuTest, EveryMenuOpenedIsReportedAsAScreenVisitAndAMissingVideoAsAF
 
 TEST_F(MainMenuTest, TheAdvancedCampaignOpensOnlyAfterTheTutorial) {
     LoadMenu("MissionSelection");
-    EXPECT_FALSE(menu->secondMissionBtn->interactable);
+    EXPECT_FALSE(menu->secondMissionBtn->interactable());
     menu->SelectAndLoadAdvancedMission();
     EXPECT_EQ(menu->CurrentScreenName(), "MissionSelection") << "refused from code too";
     prefs().SetInt("Mission 1", 1);
     LoadMenu("MissionSelection");
-    EXPECT_TRUE(menu->secondMissionBtn->interactable);
+    EXPECT_TRUE(menu->secondMissionBtn->interactable());
     menu->SelectAndLoadAdvancedMission();
     EXPECT_EQ(menu->CurrentScreenName(), "LevelSelection");
     EXPECT_EQ(MissionManager::Instance()->GetSelectedMission(), "Mission 2");
@@ -241,13 +241,13 @@ TEST_F(MainMenuTest, TheGraphicsButtonsStoreTheQualityTheWindowDrawsAt) {
     ASSERT_TRUE(ui.ClickButton("SettingsButton"));
     Seconds(0.5);
     auto* choice = Find<GraphicsQualityChoice>();
-    EXPECT_EQ(choice->high->color, choice->chosenColor) << "the quality being drawn is lit";
-    EXPECT_EQ(choice->low->color, choice->otherColor);
+    EXPECT_EQ(choice->high->color(), choice->chosenColor) << "the quality being drawn is lit";
+    EXPECT_EQ(choice->low->color(), choice->otherColor);
     ASSERT_TRUE(ui.ClickButton("QualityLow"));
     EXPECT_EQ(GraphicsQualitySetting::Current(), GraphicsQuality::Low);
     EXPECT_EQ(prefs().GetString(PrefKeys::kGraphicsQuality), "low");
-    EXPECT_EQ(choice->low->color, choice->chosenColor);
-    EXPECT_EQ(choice->high->color, choice->otherColor);
+    EXPECT_EQ(choice->low->color(), choice->chosenColor);
+    EXPECT_EQ(choice->high->color(), choice->otherColor);
     ASSERT_TRUE(ui.ClickButton("QualityMedium"));
     EXPECT_EQ(prefs().GetString(PrefKeys::kGraphicsQuality), "medium");
     choice->Choose(9);  // no such level: nothing changes
@@ -300,7 +300,7 @@ TEST_F(MainMenuTest, OnlyUnlockedLevelsCanBeChosenAndTheBriefingFollows) {
     auto* grid = Find<MissionSelectionUI>();
     auto* briefing = Find<MissionManagerUI>();
     ASSERT_EQ(grid->SelectionButtons.size(), 9u);
-    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(grid->SelectionButtons[i]->interactable, i <= 3) << i;
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(grid->SelectionButtons[i]->interactable(), i <= 3) << i;
     EXPECT_EQ(grid->LevelNoText->text, "LEVEL 4");
 
     grid->LevelSelectionPressed(5);  // locked
@@ -724,11 +724,11 @@ TEST_F(MainMenuTest, ASlideRunsInRealTimeWhileTheGameIsPaused) {
     slide->timeAnim = 0.3f;
     Time::SetTimeScale(0);
     element->SetActive(true);
-    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, -500);
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().x, -500);
     Seconds(0.9);
-    EXPECT_FLOAT_EQ(rect->anchoredPosition.x, -500) << "the delay runs first";
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().x, -500) << "the delay runs first";
     Seconds(0.5);
-    EXPECT_NEAR(rect->anchoredPosition.x, 0, 1e-3) << "slid in while paused";
+    EXPECT_NEAR(rect->anchoredPosition().x, 0, 1e-3) << "slid in while paused";
     Time::SetTimeScale(1);
 }
 

@@ -107,6 +107,25 @@ TEST_F(BombTest, PlantingNeedsTheButtonHeldForFiveSecondsInOneGo) {
     EXPECT_FALSE(level->enabled()) << "the level manager stops with the last task";
 }
 
+TEST_F(BombTest, ThePlantingButtonReadsWhatTheSiteOfferedAsksForABombToDefuseAsMuch) {
+    Level(2);
+    Text* label = engine.New("Label", plantButton)->Add<Text>();
+    label->text = "PLANT";
+    BombHandler* armed = Site(false);
+    armed->buttonLabel = "DEFUSE";
+    BombHandler* site = Site(false);
+    engine.Step(0.02);
+    armed->AddButtonListner();
+    EXPECT_EQ(label->text, "DEFUSE");
+    hud->CallEventPlanting(true);
+    Seconds(5.1);
+    EXPECT_TRUE(armed->planted()) << "disarmed by the same 5 s hold";
+    EXPECT_EQ(level->currentLevel.totalSpecialTask, 1);
+    hud->CallEventPlanting(false);
+    site->AddButtonListner();
+    EXPECT_EQ(label->text, "PLANT") << "the next site offered has its own word";
+}
+
 TEST_F(BombTest, ACountdownCountsItsTaskOnceWhenItReachesZero) {
     Level(2);
     BombHandler* site = Site(true, 5);

@@ -5,12 +5,17 @@
 #include "MissionTestSupport.h"
 #include "mission/HostageController.h"
 #include "mission/OffScreenController.h"
+#include "platform/animation/Animator.h"
+#include "platform/core/ContentLibrary.h"
 #include "platform/core/Time.h"
 #include "platform/kits/KitHooks.h"
 #include "platform/kits/fps/KitExplosive.h"
 #include "platform/kits/minimap/Minimap.h"
 #include "platform/kits/offscreen/OffScreenIndicators.h"
 #include "platform/kits/tactical/KitCharacterHealth.h"
+#include "platform/navigation/NavMeshAgent.h"
+#include "platform/navigation/NavMeshSource.h"
+#include "platform/navigation/NavigationWorld.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 
@@ -118,6 +123,97 @@ TEST_F(HostageTest, RescuingOneOfTwoTasksLeavesTheMissionRunning) {
     KitHit hit = KitHit::Shot(&target->gameObject(), nullptr, 150, {3, 1, 0}, {1, 0, 0}, {0, 1, 0}, nullptr);
     EXPECT_TRUE(KitHooksInstalled().Hit(hit)) << "the kit's shot is the target's damage";
     EXPECT_TRUE(scene.controller->isMissionComplete);
+}
+
+// ------------------------------------------------------------------ how they move
+
+namespace {
+
+// The level's characters as the game makes them (the content's templates),
+// on a floor with a navigation mesh, the level's spawn point 12 m away.
+struct CharacterTest : HostageTest {
+    CharacterTest() {
+        GameObject* floor = engine.New("Floor");
+        floor->transform().SetPosition({0, -0.5f, 0});
+        floor->Add<BoxCollider>()->size = {60, 1, 60};
+        floor->Add<NavMeshSource>()->size = {60, 1, 60};
+        Level(1, 1);
+        level->currentLevel.playerPos->transform().SetPosition({0, 0, -12});
+        engine.Service<NavigationWorld>().Rebuild();
+    }
+    HostageController* Spawned(const std::string& name, Vec3 at = {0, 0, 0}) {
+        std::string error;
+        TemplateRef tmpl = engine.content().LoadTemplate("Objectives/" + name, error);
+        EXPECT_TRUE(tmpl) << error;
+        if (!tmpl) return nullptr;
+        GameObject* o = engine.Spawn(tmpl, at, Quat(1, 0, 0, 0));
+        return o ? o->Find<HostageController>() : nullptr;
+    }
+    void Run(double seconds) {
+        for (double t = 0; t < seconds; t += 1.0 / 60) engine.Step(1.0 / 60);
+    }
+    static std::string State(HostageController& h) { return h.Anim ? h.Anim->currentStateName() : "no animator"; }
+};
+
+}  // namespace
+
+TEST_F(CharacterTest, ARescuedHostageGetsUpRunsForTheSpawnAndStandsThere) {
+    HostageController* h = Spawned("Hostage");
+    ASSERT_NE(h, nullptr);
+    Run(0.5);
+    ASSERT_TRUE(h->Anim) << "the animator on its own object is found at the first frame";
+    EXPECT_EQ(State(*h), "Bound");
+    level->EnemyDead(false);  // nobody left: the rescue may begin
+    Touch(*h, 3.0);
+    ASSERT_TRUE(h->HostageRescue);
+    Run(0.3);
+    EXPECT_EQ(State(*h), "StandUp") << "\"ThankFull\" gets it up";
+    Run(1.2);
+    EXPECT_EQ(State(*h), "Run");
+    EXPECT_TRUE(h->gameObject().Find<NavMeshAgent>()->enabled());
+    EXPECT_FALSE(h->gameObject().Find<Collider>()->enabled()) << "no longer in anybody's way";
+    h->GetDamage(500);
+    EXPECT_FALSE(h->isDead) << "counted once: a rescued hostage takes no more hits";
+    EXPECT_EQ(level->totalEnemeisKilled, 1);
+    Run(6);
+    EXPECT_LT(glm::distance(h->transform().position(), Vec3(0, 0, -12)), 2.5f);
+    EXPECT_TRUE(h->Anim->GetBool("Idle"));
+    EXPECT_EQ(State(*h), "Stand");
+}
+
+TEST_F(CharacterTest, EachCharacterPlaysWhatItsParametersSay) {
+    struct Case {
+        const char* name;
+        const char* waiting;  // once play has started
+        const char* done;     // rescued or captured; empty for a target
+    };
+    for (const Case& c : {Case{"Hostage", "Bound", "StandUp"}, Case{"General", "Command", "Surrender"},
+                          Case{"Target", "Idle", ""}}) {
+        SCOPED_TRACE(c.name);
+        HostageController* h = Spawned(c.name, {4, 0, 0});
+        ASSERT_NE(h, nullptr);
+        Run(1);
+        ASSERT_TRUE(h->Anim);
+        EXPECT_EQ(State(*h), c.waiting);
+        EXPECT_EQ(h->Anim->GetBool("Idle"), h->isToKill) << "a target is set idle at its first frame";
+        if (*c.done) {
+            h->CanSaveFist = true;
+            Touch(*h, h->StayTime);
+            Run(0.3);
+            EXPECT_EQ(State(*h), c.done);
+        }
+        HostageController* other = Spawned(c.name, {-4, 0, 0});
+        Run(0.5);
+        other->GetDamage(1000);
+        Run(0.3);
+        EXPECT_EQ(State(*other), "Death") << "\"Die\" fells it";
+        engine.Destroy(&h->gameObject());
+        engine.Destroy(&other->gameObject());
+        engine.Step(1.0 / 60);
+    }
+    // Every clip's bones are the character's own and every parameter set is its controller's.
+    for (const LogEntry& e : LogSink::Instance().Entries())
+        EXPECT_EQ(e.message.find("Animator on"), std::string::npos) << e.message;
 }
 
 // ------------------------------------------------------------------ markers

@@ -133,7 +133,7 @@ TEST_F(HudTest, FailureResetsSoldiersAtOnceAndShowsItsScreenAfterOneAndAHalfSeco
     mission->LevelFailed();
     mission->MissionComplete();
     EXPECT_EQ(soldier->resets, 1);
-    EXPECT_EQ(hud->MapCanvas->alpha, 0);
+    EXPECT_EQ(hud->MapCanvas->alpha(), 0);
     Run(1.4);
     EXPECT_EQ(ScreenName(), "");
     Run(0.2);
@@ -276,15 +276,15 @@ TEST_F(HudTest, PauseFreezesTheGameAndFreesTheMouseAndResumeRestoresBoth) {
     EXPECT_EQ(ScreenName(), "PausePanel");
     EXPECT_TRUE(Screen()->PanelRoot->activeSelf());
     EXPECT_FALSE(hud->WantsMouseLook());
-    EXPECT_EQ(hud->MapCanvas->alpha, 0);
+    EXPECT_EQ(hud->MapCanvas->alpha(), 0);
     EXPECT_FALSE(hud->player->crosshair->activeSelf());
     Frames(2);
     Screen()->Resume();
     Frames(1);
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_EQ(ScreenName(), "");
-    EXPECT_EQ(hud->MapCanvas->alpha, 1);
-    EXPECT_TRUE(hud->MapCanvas->interactable);
+    EXPECT_EQ(hud->MapCanvas->alpha(), 1);
+    EXPECT_TRUE(hud->MapCanvas->interactable());
     EXPECT_TRUE(hud->player->crosshair->activeSelf());
     EXPECT_TRUE(hud->WantsMouseLook());
 }

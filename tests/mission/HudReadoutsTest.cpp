@@ -120,11 +120,11 @@ TEST(HurtEdges, LightTheSideTheHitCameFrom) {
 TEST_F(ReadoutsTest, ShowOnlyWhileAMissionIsPlayedWithNoScreenUp) {
     Play();
     EXPECT_TRUE(readouts->shown());
-    EXPECT_EQ(readouts->group->alpha, 1);
+    EXPECT_EQ(readouts->group->alpha(), 1);
     hud->PauseMenu();
     Frames(1);
     EXPECT_FALSE(readouts->shown());
-    EXPECT_EQ(readouts->group->alpha, 0);
+    EXPECT_EQ(readouts->group->alpha(), 0);
 }
 
 TEST_F(ReadoutsTest, AmmunitionFollowsFiringAndReloading) {
@@ -136,7 +136,7 @@ TEST_F(ReadoutsTest, AmmunitionFollowsFiringAndReloading) {
     const int magazine = gun->magazineSize, reserve = gun->reserveAmmo;
     EXPECT_EQ(Text(readouts->magazineText), std::to_string(magazine));
     EXPECT_EQ(Text(readouts->reserveText), "/ " + std::to_string(reserve));
-    const Color normal = readouts->magazineText->color;
+    const Color normal = readouts->magazineText->color();
 
     struct Step {
         const char* what;
@@ -170,9 +170,9 @@ TEST_F(ReadoutsTest, AmmunitionFollowsFiringAndReloading) {
         EXPECT_EQ(Text(readouts->magazineText), std::to_string(s.magazineShown));
         EXPECT_EQ(Text(readouts->reserveText), "/ " + std::to_string(gun->reserveAmmo));
         EXPECT_EQ(readouts->reloadingLabel->activeSelf(), s.reloadingShown);
-        EXPECT_EQ(readouts->magazineText->color == readouts->lowAmmoColor, s.lowShown);
+        EXPECT_EQ(readouts->magazineText->color() == readouts->lowAmmoColor, s.lowShown);
         if (!s.lowShown) {
-            EXPECT_EQ(readouts->magazineText->color, normal);
+            EXPECT_EQ(readouts->magazineText->color(), normal);
         }
     }
     EXPECT_EQ(gun->reserveAmmo, reserve - (magazine - quarter)) << "the reload took what the magazine lacked";
@@ -235,14 +235,14 @@ TEST_F(ReadoutsTest, HealthFollowsHitsAndLowHealthGlowsOnEveryEdge) {
         EXPECT_EQ(Text(readouts->healthText), c.shown);
         EXPECT_NEAR(readouts->healthFill->fill(), c.fill, 1e-3f);
         const Color want = readouts->*c.colour;
-        EXPECT_EQ(Color(readouts->healthFill->color.r, readouts->healthFill->color.g, readouts->healthFill->color.b, 1),
+        EXPECT_EQ(Color(readouts->healthFill->color().r, readouts->healthFill->color().g, readouts->healthFill->color().b, 1),
                   Color(want.r, want.g, want.b, 1));
     }
     // Long after the last hit, low health still shows on all four edges.
     Seconds(3);
     for (Image* edge : {readouts->hurtLeft.get(), readouts->hurtRight.get(), readouts->hurtFront.get(),
                         readouts->hurtBack.get()})
-        EXPECT_GT(edge->color.a, 0.15f);
+        EXPECT_GT(edge->color().a, 0.15f);
 }
 
 TEST_F(ReadoutsTest, TheRedEdgeShowsTheSideOfTheHitAndFades) {
@@ -265,14 +265,14 @@ TEST_F(ReadoutsTest, TheRedEdgeShowsTheSideOfTheHitAndFades) {
         player->ApplyDamage(25, shooter);  // a quarter of the health: the edge at its strongest
         Frames(1);
         for (size_t e = 0; e < std::size(edges); ++e) {
-            const float alpha = (readouts->*edges[e])->color.a;
+            const float alpha = (readouts->*edges[e])->color().a;
             if (e == i) EXPECT_GT(alpha, 0.8f) << "the side of the hit";
             else EXPECT_LT(alpha, 0.05f) << "edge " << e;
         }
         Seconds(readouts->hurtSeconds / 2);
-        EXPECT_NEAR((readouts->*edges[i])->color.a, readouts->hurtAlpha / 2, 0.05f) << "half way faded";
+        EXPECT_NEAR((readouts->*edges[i])->color().a, readouts->hurtAlpha / 2, 0.05f) << "half way faded";
         Seconds(readouts->hurtSeconds / 2 + 0.05);
-        EXPECT_EQ((readouts->*edges[i])->color.a, 0);
+        EXPECT_EQ((readouts->*edges[i])->color().a, 0);
         engine.Destroy(shooter);
     }
     // A graze shows a little weaker.
@@ -280,7 +280,7 @@ TEST_F(ReadoutsTest, TheRedEdgeShowsTheSideOfTheHitAndFades) {
     player->hitPoints = player->maximumHitPoints;
     player->ApplyDamage(1, PlaceAround("Grazer", -90, 12));
     Frames(1);
-    EXPECT_NEAR(readouts->hurtLeft->color.a, readouts->hurtAlpha * 0.712f, 0.03f);
+    EXPECT_NEAR(readouts->hurtLeft->color().a, readouts->hurtAlpha * 0.712f, 0.03f);
 }
 
 TEST_F(ReadoutsTest, TheCrosshairTurnsOnATargetAndALandedShotMarksIt) {
@@ -304,14 +304,14 @@ TEST_F(ReadoutsTest, TheCrosshairTurnsOnATargetAndALandedShotMarksIt) {
     Frames(1);
     EXPECT_FALSE(normal->activeSelf());
     EXPECT_TRUE(red->activeSelf());
-    EXPECT_EQ(readouts->hitMarker->color.a, 0);
+    EXPECT_EQ(readouts->hitMarker->color().a, 0);
 
     player->NoteShotLanded();
     Frames(1);
-    EXPECT_GT(readouts->hitMarker->color.a, 0.9f);
+    EXPECT_GT(readouts->hitMarker->color().a, 0.9f);
     EXPECT_FALSE(readouts->killMarked());
     Seconds(readouts->hitMarkerSeconds + 0.05);
-    EXPECT_EQ(readouts->hitMarker->color.a, 0) << "the mark fades";
+    EXPECT_EQ(readouts->hitMarker->color().a, 0) << "the mark fades";
 
     // A death counted along with a landed shot marks a kill; one long after does not.
     _LevelManager& level = *mission->_levelManager;
@@ -319,14 +319,14 @@ TEST_F(ReadoutsTest, TheCrosshairTurnsOnATargetAndALandedShotMarksIt) {
     level.EnemyDead(false);
     Frames(1);
     EXPECT_TRUE(readouts->killMarked());
-    EXPECT_EQ(Color(readouts->hitMarker->color.r, readouts->hitMarker->color.g, readouts->hitMarker->color.b, 1),
+    EXPECT_EQ(Color(readouts->hitMarker->color().r, readouts->hitMarker->color().g, readouts->hitMarker->color().b, 1),
               Color(readouts->killColor.r, readouts->killColor.g, readouts->killColor.b, 1));
     Seconds(readouts->hitMarkerSeconds + 0.05);
     EXPECT_FALSE(readouts->killMarked());
     level.EnemyDead(false);
     Frames(1);
     EXPECT_FALSE(readouts->killMarked()) << "a death with no shot of the player's";
-    EXPECT_EQ(readouts->hitMarker->color.a, 0);
+    EXPECT_EQ(readouts->hitMarker->color().a, 0);
 
     panel->tag = "Untagged";
     Frames(1);

@@ -190,16 +190,16 @@ TEST_F(MissionTest, TheTargetPreviewHidesThePlayerAndControlsAndTheBeginButtonBr
 
     EXPECT_TRUE(scene.beginPanel->activeSelf());
     EXPECT_FALSE(player->activeSelf());
-    EXPECT_FALSE(controls->interactable);
-    EXPECT_EQ(controls->alpha, 0);
+    EXPECT_FALSE(controls->interactable());
+    EXPECT_EQ(controls->alpha(), 0);
     EXPECT_EQ(cameras[0]->farClipPlane, 2);
     EXPECT_EQ(cameras[1]->farClipPlane, 2);
 
     controller.BeginGameBtnPressed();
     EXPECT_FALSE(scene.beginPanel->activeSelf());
     EXPECT_TRUE(player->activeSelf());
-    EXPECT_TRUE(controls->interactable);
-    EXPECT_EQ(controls->alpha, 1);
+    EXPECT_TRUE(controls->interactable());
+    EXPECT_EQ(controls->alpha(), 1);
     EXPECT_FALSE(target->activeSelf());
     EXPECT_EQ(cameras[0]->farClipPlane, 500);
     EXPECT_EQ(cameras[1]->farClipPlane, 50);

@@ -46,7 +46,7 @@ TEST_F(TutorialTest, EachStepWaitsForItsOwnControlAndTheLastCompletesTheMission)
     // Step 0 tints its control red at a fifth, and gives its colour back when used.
     Image* first = tutorial->buttons[0].get();
     const Color own = tutorial->preColor;
-    EXPECT_EQ(first->color, Color(1, 0, 0, 0.2f));
+    EXPECT_EQ(first->color(), Color(1, 0, 0, 0.2f));
 
     tutorial->EventTutorialCalled(Control(1));  // the next step's control: nothing
     Seconds(3);
@@ -58,7 +58,7 @@ TEST_F(TutorialTest, EachStepWaitsForItsOwnControlAndTheLastCompletesTheMission)
         tutorial->EventTutorialCalled(Control(step));
         tutorial->EventTutorialCalled(Control(step));  // a second use in the delay is ignored
         if (step == 0) {
-            EXPECT_EQ(first->color, own);
+            EXPECT_EQ(first->color(), own);
         }
         Seconds(1.9);
         EXPECT_EQ(tutorial->tutorialIndex, step) << "the next step comes 2 s later";

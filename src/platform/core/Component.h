@@ -97,6 +97,11 @@ public:
     };
     uint32_t Hooks() const { return hooks_; }
 
+    // Counts requests to destroy a component at once: lookups pass over such
+    // a component from then on, so services that keep what lookups found
+    // (the UI's layout) look again.
+    static uint64_t RemovalRequests() { return removalRequests_; }
+
     // How many routines this component owns right now.
     int RoutineCount() const { return routineCount_; }
 
@@ -120,6 +125,7 @@ private:
     int routineCount_ = 0;
     int32_t listIndex_[4] = {-1, -1, -1, -1};
     int32_t pendingStartIndex_ = -1;
+    static inline uint64_t removalRequests_ = 0;
 };
 
 // Which per-frame hooks T overrides: a member pointer to a hook T does not

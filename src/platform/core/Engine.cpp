@@ -283,6 +283,7 @@ std::vector<GameObject*>& Engine::WalkList(int depth) {
 void Engine::MarkNewlyActive(GameObject& o, std::vector<GameObject*>& order) {
     if (!o.activeSelf_ || o.activeInHierarchy_) return;
     o.activeInHierarchy_ = true;
+    if (o.transform_.watched_) ++Transform::watchedChanges_;
     order.push_back(&o);
     for (Transform* t : o.transform_.children()) MarkNewlyActive(t->gameObject(), order);
 }
@@ -290,6 +291,7 @@ void Engine::MarkNewlyActive(GameObject& o, std::vector<GameObject*>& order) {
 void Engine::MarkNewlyInactive(GameObject& o, std::vector<GameObject*>& order) {
     if (!o.activeInHierarchy_) return;
     o.activeInHierarchy_ = false;
+    if (o.transform_.watched_) ++Transform::watchedChanges_;
     order.push_back(&o);
     for (Transform* t : o.transform_.children()) MarkNewlyInactive(t->gameObject(), order);
 }
@@ -493,7 +495,10 @@ void Engine::Destroy(GameObject* o, float delay) {
 
 void Engine::Destroy(Component* c, float delay) {
     if (!c) return;
-    if (delay <= 0) c->destroyRequested_ = true;
+    if (delay <= 0) {
+        c->destroyRequested_ = true;
+        ++Component::removalRequests_;
+    }
     destroyQueue_.push_back({c->Id(), true, clock_.time + std::max(0.0f, delay)});
 }
 

@@ -143,6 +143,11 @@ void Transform::SetSiblingIndex(int index) {
     std::erase(v, this);
     index = std::clamp(index, 0, static_cast<int>(v.size()));
     v.insert(v.begin() + index, this);
+    ++siblingOrderEpoch_;
+}
+
+void Transform::WatchedChanged() {
+    if (owner_.activeInHierarchy()) ++watchedChanges_;
 }
 
 uint64_t Transform::WorldVersion() const {

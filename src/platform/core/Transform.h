@@ -25,7 +25,11 @@ public:
     void SetLocalPosition(Vec3 p) { localPosition_ = p; Touch(); }
     void SetLocalRotation(Quat q) { localRotation_ = glm::normalize(q); Touch(); }
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(math::Euler(degrees)); }
-    void SetLocalScale(Vec3 s) { localScale_ = s; Touch(); }
+    void SetLocalScale(Vec3 s) {
+        if (watched_ && s != localScale_) WatchedChanged();
+        localScale_ = s;
+        Touch();
+    }
 
     // World placement.
     Vec3 position() const;
@@ -80,11 +84,21 @@ public:
     // world placement is still the one the chain of parents gives.
     static uint64_t HierarchyEpoch() { return hierarchyEpoch_; }
     static void HierarchyChanged() { ++hierarchyEpoch_; }
+    // Counts changes of sibling order anywhere (draw order of UI elements).
+    static uint64_t SiblingOrderEpoch() { return siblingOrderEpoch_; }
+    // A service that lays objects out by their local scale and activation
+    // (the UI) marks the transforms it reads and compares one count of their
+    // changes instead of every transform. A scale change of an object not
+    // active in the hierarchy is not counted (nothing lays it out; its
+    // activation is counted when it comes).
+    void Watch() { watched_ = true; }
+    static uint64_t WatchedChanges() { return watchedChanges_; }
 
 private:
     friend class GameObject;
     friend class Engine;
     void Touch() { ++version_; }
+    void WatchedChanged();
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -92,6 +106,7 @@ private:
     Quat localRotation_ = math::Identity();
     Vec3 localScale_{1};
     uint64_t version_ = 0;
+    bool watched_ = false;
 
     // The world matrix and rotation, computed the same way as without a
     // cache (so the numbers are the very same) and kept until this object
@@ -103,6 +118,8 @@ private:
     mutable uint64_t matrixKey_ = ~uint64_t(0), matrixEpoch_ = ~uint64_t(0);
     mutable uint64_t rotationKey_ = ~uint64_t(0), rotationEpoch_ = ~uint64_t(0);
     static inline uint64_t hierarchyEpoch_ = 0;
+    static inline uint64_t siblingOrderEpoch_ = 0;
+    static inline uint64_t watchedChanges_ = 0;
 };
 
 }  // namespace sortie

@@ -25,14 +25,20 @@ namespace sortie {
 class Canvas : public Component {
     SORTIE_TYPE(Canvas)
 public:
-    CanvasScaleMode scaleMode = CanvasScaleMode::ScaleWithScreenSize;
-    Vec2 referenceResolution{1280, 720};
+    CanvasScaleMode scaleMode() const { return scaleMode_; }
+    Vec2 referenceResolution() const { return referenceResolution_; }
     // 0 keeps the reference width on screen, 1 the reference height; in
     // between blends the two (in powers of two, so 0.5 treats a screen twice
     // as wide and half as high as unchanged).
-    float matchWidthOrHeight = 0.5f;
-    float constantScaleFactor = 1;  // pixels per canvas unit, ConstantPixelSize only
-    int sortingOrder = 0;
+    float matchWidthOrHeight() const { return matchWidthOrHeight_; }
+    float constantScaleFactor() const { return constantScaleFactor_; }  // pixels per canvas unit, ConstantPixelSize only
+    int sortingOrder() const { return sortingOrder_; }
+    // The setters tell the UI to lay out again (only when the value changes).
+    void SetScaleMode(CanvasScaleMode mode);
+    void SetReferenceResolution(Vec2 size);
+    void SetMatchWidthOrHeight(float match);
+    void SetConstantScaleFactor(float factor);
+    void SetSortingOrder(int order);
 
     // No canvas above this one: it covers the screen and sets the scale.
     bool isRootCanvas() const;
@@ -44,9 +50,17 @@ public:
     Vec2 size() const;
 
     void OnCreated() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnDestroyed() override;
     uint64_t creationSerial() const { return serial_; }
 
 private:
+    CanvasScaleMode scaleMode_ = CanvasScaleMode::ScaleWithScreenSize;
+    Vec2 referenceResolution_{1280, 720};
+    float matchWidthOrHeight_ = 0.5f;
+    float constantScaleFactor_ = 1;
+    int sortingOrder_ = 0;
     uint64_t serial_ = 0;
 };
 

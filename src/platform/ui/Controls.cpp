@@ -9,16 +9,17 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UIChanges.h"
 
 namespace sortie {
 
 SORTIE_REGISTER(Selectable) {
-    t.field("interactable", &Selectable::interactable)
-        .field("targetGraphic", &Selectable::targetGraphic)
-        .field("normalColor", &Selectable::normalColor)
-        .field("highlightedColor", &Selectable::highlightedColor)
-        .field("pressedColor", &Selectable::pressedColor)
-        .field("disabledColor", &Selectable::disabledColor)
+    t.field("interactable", &Selectable::interactable_)
+        .field("targetGraphic", &Selectable::targetGraphic_)
+        .field("normalColor", &Selectable::normalColor_)
+        .field("highlightedColor", &Selectable::highlightedColor_)
+        .field("pressedColor", &Selectable::pressedColor_)
+        .field("disabledColor", &Selectable::disabledColor_)
         .field("onPress", &Selectable::onPress)
         .field("onRelease", &Selectable::onRelease);
 }
@@ -49,7 +50,7 @@ SORTIE_REGISTER(Toggle) {
 // ------------------------------------------------------------------ Selectable
 
 bool Selectable::IsInteractable() const {
-    return interactable && IsLive() && CanvasGroup::AllowsInteraction(gameObject());
+    return interactable_ && IsLive() && CanvasGroup::AllowsInteraction(gameObject());
 }
 
 SelectionState Selectable::state() const {
@@ -61,16 +62,42 @@ SelectionState Selectable::state() const {
 
 Color Selectable::CurrentTint() const {
     switch (state()) {
-        case SelectionState::Normal: return normalColor;
-        case SelectionState::Highlighted: return highlightedColor;
-        case SelectionState::Pressed: return pressedColor;
-        case SelectionState::Disabled: return disabledColor;
+        case SelectionState::Normal: return normalColor_;
+        case SelectionState::Highlighted: return highlightedColor_;
+        case SelectionState::Pressed: return pressedColor_;
+        case SelectionState::Disabled: return disabledColor_;
     }
-    return normalColor;
+    return normalColor_;
 }
 
+void Selectable::SetInteractable(bool on) { UIChanges::SetPaint(*this, interactable_, on); }
+void Selectable::SetNormalColor(Color c) { UIChanges::SetPaint(*this, normalColor_, c); }
+void Selectable::SetHighlightedColor(Color c) { UIChanges::SetPaint(*this, highlightedColor_, c); }
+void Selectable::SetPressedColor(Color c) { UIChanges::SetPaint(*this, pressedColor_, c); }
+void Selectable::SetDisabledColor(Color c) { UIChanges::SetPaint(*this, disabledColor_, c); }
+
+void Selectable::SetTargetGraphic(Graphic* graphic) {
+    if (targetGraphic_.get() == graphic) return;
+    targetGraphic_ = graphic;
+    UIChanges::PaintChangedOn(*this);
+}
+
+// Hover and press pick the tint.
+void Selectable::SetHovered(bool on) { UIChanges::SetPaint(*this, hovers_, on ? 1 : 0); }
+void Selectable::SetPresses(int presses) {
+    // Only the tint's state is drawn: a second finger on a pressed control changes nothing on screen.
+    const bool before = presses_ > 0;
+    presses_ = presses;
+    if (before != (presses_ > 0)) UIChanges::PaintChangedOn(*this);
+}
+
+// Switched on or off, the control is drawn in another state.
+void Selectable::OnEnabled() { UIChanges::PaintChanged(); }
+// A switched-off control still tints its graphic (dimmed) until it is gone.
+void Selectable::OnDestroyed() { UIChanges::PaintChanged(); }
+
 Graphic* Selectable::TargetGraphic() const {
-    if (Graphic* g = targetGraphic.get()) return g;
+    if (Graphic* g = targetGraphic_.get()) return g;
     return gameObject().Find<Graphic>();
 }
 
@@ -81,6 +108,7 @@ void Selectable::OnDisabled() {
     // drawn state must not stay pressed meanwhile.
     presses_ = 0;
     hovers_ = 0;
+    UIChanges::PaintChanged();
     // A control that goes away under a finger lets go of what it pressed.
     ++pressEpoch_;
     if (pressActionsHeld_ > 0) {
@@ -143,13 +171,13 @@ void Slider::UpdateVisuals() {
     const int axis = vertical ? 1 : 0;
     const float t = normalizedValue();
     if (RectTransform* fill = fillRect.get()) {
-        Vec2 lo = fill->anchorMin, hi = fill->anchorMax;
+        Vec2 lo = fill->anchorMin(), hi = fill->anchorMax();
         lo[axis] = reversed ? 1 - t : 0;
         hi[axis] = reversed ? 1 : t;
         fill->SetAnchors(lo, hi);
     }
     if (RectTransform* handle = handleRect.get()) {
-        Vec2 lo = handle->anchorMin, hi = handle->anchorMax;
+        Vec2 lo = handle->anchorMin(), hi = handle->anchorMax();
         lo[axis] = hi[axis] = reversed ? 1 - t : t;
         handle->SetAnchors(lo, hi);
     }

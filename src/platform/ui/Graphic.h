@@ -13,7 +13,9 @@ class RectTransform;
 class Graphic : public Component {
     SORTIE_TYPE(Graphic)
 public:
-    Color color = Color::White();
+    Color color() const { return color_; }
+    // Tells the UI to rebuild its draw list (only when the colour changes).
+    void SetColor(Color c);
     bool raycastTarget = true;
 
     RectTransform* rectTransform() const;
@@ -25,6 +27,13 @@ public:
     Color TintedColor() const;
     // The alpha of every canvas group above times the colour's alpha.
     float EffectiveAlpha() const;
+
+    // Shown or hidden: the draw list changes.
+    void OnEnabled() override;
+    void OnDisabled() override;
+
+protected:
+    Color color_ = Color::White();
 };
 
 }  // namespace sortie

@@ -6,10 +6,11 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIChanges.h"
 
 namespace sortie {
 
-SORTIE_REGISTER(Graphic) { t.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget); }
+SORTIE_REGISTER(Graphic) { t.field("color", &Graphic::color_).field("raycastTarget", &Graphic::raycastTarget); }
 
 SORTIE_REGISTER(Text) {
     t.base<Graphic>()
@@ -34,7 +35,11 @@ SORTIE_REGISTER(Image) {
 
 RectTransform* Graphic::rectTransform() const { return gameObject().Find<RectTransform>(); }
 
-float Graphic::EffectiveAlpha() const { return color.a * CanvasGroup::AlphaOf(gameObject()); }
+float Graphic::EffectiveAlpha() const { return color_.a * CanvasGroup::AlphaOf(gameObject()); }
+
+void Graphic::SetColor(Color c) { UIChanges::SetPaint(*this, color_, c); }
+void Graphic::OnEnabled() { UIChanges::PaintChanged(); }
+void Graphic::OnDisabled() { UIChanges::PaintChanged(); }
 
 namespace {
 // The control that tints this graphic: one on the same object or above it
@@ -50,7 +55,7 @@ const Selectable* ControlTargeting(const Graphic& graphic) {
 }  // namespace
 
 Color Graphic::TintedColor() const {
-    Color c = color;
+    Color c = color_;
     if (const Selectable* s = ControlTargeting(*this)) {
         const Color tint = s->CurrentTint();
         c = Color(c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a);
@@ -86,7 +91,7 @@ void Image::SetNativeSize() {
     RectTransform* rt = rectTransform();
     if (!rt || !sprite) return;
     const Vec2 size = sprite->nativeSize();
-    if (size.x > 0 && size.y > 0) rt->sizeDelta = size;
+    if (size.x > 0 && size.y > 0) rt->SetSizeDelta(size);
 }
 
 }  // namespace sortie

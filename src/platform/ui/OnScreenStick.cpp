@@ -54,7 +54,7 @@ void OnScreenStick::OnDisabled() {
             if (TouchControls* touch = e->FindService<TouchControls>()) touch->Remove(registeredName_);
     registered_ = false;
     wasHeld_ = false;
-    if (knob && knobHomeKnown_) knob->anchoredPosition = knobHome_;
+    if (knob && knobHomeKnown_) knob->SetAnchoredPosition(knobHome_);
 }
 
 void OnScreenStick::Place(TouchControl& c) const {
@@ -101,13 +101,13 @@ void OnScreenStick::MoveKnob(const TouchControl& c) {
     RectTransform* k = knob.get();
     if (!k || c.kind != TouchControl::Kind::Stick) return;
     if (!knobHomeKnown_) {
-        knobHome_ = k->anchoredPosition;
+        knobHome_ = k->anchoredPosition();
         knobHomeKnown_ = true;
     }
     const RectTransform* rt = gameObject().Find<RectTransform>();
     const Canvas* canvas = rt ? rt->canvas() : nullptr;
     const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
-    k->anchoredPosition = knobHome_ + c.value * (c.radius / scale) * 0.6f;
+    k->SetAnchoredPosition(knobHome_ + c.value * (c.radius / scale) * 0.6f);
 }
 
 }  // namespace sortie

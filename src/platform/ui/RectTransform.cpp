@@ -4,16 +4,17 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Reflection.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UIChanges.h"
 #include "platform/ui/UIEvents.h"
 
 namespace sortie {
 
 SORTIE_REGISTER(RectTransform) {
-    t.field("anchorMin", &RectTransform::anchorMin)
-        .field("anchorMax", &RectTransform::anchorMax)
-        .field("pivot", &RectTransform::pivot)
-        .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+    t.field("anchorMin", &RectTransform::anchorMin_)
+        .field("anchorMax", &RectTransform::anchorMax_)
+        .field("pivot", &RectTransform::pivot_)
+        .field("anchoredPosition", &RectTransform::anchoredPosition_)
+        .field("sizeDelta", &RectTransform::sizeDelta_);
 }
 
 namespace {
@@ -47,20 +48,20 @@ RectTransform::Placement RectTransform::CanvasPlacement(const Canvas& canvas, Ve
 }
 
 RectTransform::Placement RectTransform::ComputePlacement() const {
-    if (const Canvas* c = gameObject().Find<Canvas>(); c && c->isRootCanvas()) return CanvasPlacement(*c, pivot);
+    if (const Canvas* c = gameObject().Find<Canvas>(); c && c->isRootCanvas()) return CanvasPlacement(*c, pivot_);
     const Transform* parent = transform().parent();
     return PlaceIn(PlacementForChildrenOf(parent ? &parent->gameObject() : nullptr));
 }
 
 RectTransform::Placement RectTransform::PlaceIn(const Placement& p) const {
-    const Vec2 boxMin = p.local.min() + anchorMin * p.local.size();
-    const Vec2 boxMax = p.local.min() + anchorMax * p.local.size();
-    const Vec2 size = (boxMax - boxMin) + sizeDelta;
-    const Vec2 pivotInParent = boxMin + (boxMax - boxMin) * pivot + anchoredPosition;
+    const Vec2 boxMin = p.local.min() + anchorMin_ * p.local.size();
+    const Vec2 boxMax = p.local.min() + anchorMax_ * p.local.size();
+    const Vec2 size = (boxMax - boxMin) + sizeDelta_;
+    const Vec2 pivotInParent = boxMin + (boxMax - boxMin) * pivot_ + anchoredPosition_;
     const Vec3 s = transform().localScale();
 
     Placement out;
-    out.local = UIRect(-size.x * pivot.x, -size.y * pivot.y, size.x, size.y);
+    out.local = UIRect(-size.x * pivot_.x, -size.y * pivot_.y, size.x, size.y);
     out.origin = p.origin + p.scale * pivotInParent;
     out.scale = p.scale * Vec2(s.x, s.y);
     return out;
@@ -96,12 +97,29 @@ RectTransform* RectTransform::parentRect() const {
 }
 
 void RectTransform::StretchToParent() {
-    anchorMin = Vec2(0);
-    anchorMax = Vec2(1);
-    sizeDelta = Vec2(0);
-    anchoredPosition = Vec2(0);
+    SetAnchors(Vec2(0), Vec2(1));
+    SetSizeDelta(Vec2(0));
+    SetAnchoredPosition(Vec2(0));
 }
 
-void RectTransform::OnCreated() { Engine::Current().Service<UIEvents>().Track(this); }
+void RectTransform::SetAnchorMin(Vec2 v) { UIChanges::SetLayout(*this, anchorMin_, v); }
+void RectTransform::SetAnchorMax(Vec2 v) { UIChanges::SetLayout(*this, anchorMax_, v); }
+void RectTransform::SetPivot(Vec2 v) { UIChanges::SetLayout(*this, pivot_, v); }
+void RectTransform::SetAnchoredPosition(Vec2 v) { UIChanges::SetLayout(*this, anchoredPosition_, v); }
+void RectTransform::SetSizeDelta(Vec2 v) { UIChanges::SetLayout(*this, sizeDelta_, v); }
+
+void RectTransform::OnCreated() {
+    // The layout reads the local scale (tweens pop elements in with it) and
+    // the activation, also of a switched-off element.
+    transform().Watch();
+    Engine::Current().Service<UIEvents>().Track(this);
+}
+
+// Shown or hidden (its own object or one above): the layout changes. Also
+// runs when the element is destroyed.
+void RectTransform::OnEnabled() { UIChanges::LayoutChanged(); }
+void RectTransform::OnDisabled() { UIChanges::LayoutChanged(); }
+// (A switched-off element is still laid out, and is destroyed without being disabled again.)
+void RectTransform::OnDestroyed() { UIChanges::LayoutChanged(); }
 
 }  // namespace sortie

@@ -26,11 +26,17 @@ class Canvas;
 class RectTransform : public Component {
     SORTIE_TYPE(RectTransform)
 public:
-    Vec2 anchorMin{0.5f, 0.5f};
-    Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};
-    Vec2 anchoredPosition{0, 0};
-    Vec2 sizeDelta{100, 100};
+    Vec2 anchorMin() const { return anchorMin_; }
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 pivot() const { return pivot_; }
+    Vec2 anchoredPosition() const { return anchoredPosition_; }
+    Vec2 sizeDelta() const { return sizeDelta_; }
+    // The setters tell the UI to lay out again (only when the value changes).
+    void SetAnchorMin(Vec2 v);
+    void SetAnchorMax(Vec2 v);
+    void SetPivot(Vec2 v);
+    void SetAnchoredPosition(Vec2 v);
+    void SetSizeDelta(Vec2 v);
 
     // The element's own rectangle relative to its pivot, unscaled:
     // x = -width * pivot.x, y = -height * pivot.y.
@@ -48,12 +54,18 @@ public:
     RectTransform* parentRect() const;
 
     // Convenience setters for code that lays elements out.
-    void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
-    void SetSize(Vec2 size) { sizeDelta = size; }
+    void SetAnchors(Vec2 min, Vec2 max) {
+        SetAnchorMin(min);
+        SetAnchorMax(max);
+    }
+    void SetSize(Vec2 size) { SetSizeDelta(size); }
     // Stretches the element over its whole parent.
     void StretchToParent();
 
     void OnCreated() override;
+    void OnEnabled() override;
+    void OnDisabled() override;
+    void OnDestroyed() override;
 
     // Placement of the element's pivot-relative space on the canvas:
     // canvasPoint = origin + scale * localPoint.
@@ -70,6 +82,13 @@ public:
     static Placement CanvasPlacement(const Canvas& canvas, Vec2 pivot);
     // The rectangle on the canvas that a placement covers.
     static UIRect CanvasRectOf(const Placement& p);
+
+private:
+    Vec2 anchorMin_{0.5f, 0.5f};
+    Vec2 anchorMax_{0.5f, 0.5f};
+    Vec2 pivot_{0.5f, 0.5f};
+    Vec2 anchoredPosition_{0, 0};
+    Vec2 sizeDelta_{100, 100};
 };
 
 }  // namespace sortie

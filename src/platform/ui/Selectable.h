@@ -25,13 +25,20 @@ struct PointerEvent {
 class Selectable : public Component {
     SORTIE_TYPE(Selectable)
 public:
-    bool interactable = true;
+    // The tint follows these: the setters tell the UI to rebuild its draw
+    // list (only when the value changes).
+    bool interactable() const { return interactable_; }
+    void SetInteractable(bool on);
     // The graphic tinted by the state; empty: the graphic on this object.
-    Ref<Graphic> targetGraphic;
-    Color normalColor = Color::White();
-    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
-    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
-    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    void SetTargetGraphic(Graphic* graphic);
+    Color normalColor() const { return normalColor_; }
+    Color highlightedColor() const { return highlightedColor_; }
+    Color pressedColor() const { return pressedColor_; }
+    Color disabledColor() const { return disabledColor_; }
+    void SetNormalColor(Color c);
+    void SetHighlightedColor(Color c);
+    void SetPressedColor(Color c);
+    void SetDisabledColor(Color c);
     // Run when a finger or the mouse goes down on the control, and when it
     // lets go again, wherever it is then (a thumb that slid off the grenade
     // button still lets it go). Each press gets exactly one release: also
@@ -58,10 +65,20 @@ public:
     // The pointer that went down on this control moved.
     virtual void OnPointerDrag(const PointerEvent&) {}
 
+    void OnEnabled() override;
     void OnDisabled() override;
+    void OnDestroyed() override;
 
 private:
     friend class UIEvents;
+    void SetHovered(bool on);
+    void SetPresses(int presses);
+    bool interactable_ = true;
+    Ref<Graphic> targetGraphic_;
+    Color normalColor_ = Color::White();
+    Color highlightedColor_{0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor_{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor_{0.78f, 0.78f, 0.78f, 0.5f};
     // Returns the press's epoch; a release of an older epoch was already
     // given when the control was switched off.
     unsigned RunPressActions();

@@ -24,7 +24,7 @@ class Text : public Graphic {
     SORTIE_TYPE(Text)
 public:
     Text() {
-        color = Color(0.2f, 0.2f, 0.2f, 1);
+        color_ = Color(0.2f, 0.2f, 0.2f, 1);
         raycastTarget = false;  // labels on a button or over the look pad do not take touches
     }
     std::string text;

@@ -21,9 +21,7 @@ void TouchOnly::Apply() {
     CanvasGroup* g = group.get();
     if (!g) return;
     const bool shown = Engine::Current().Service<TouchControls>().layoutShown();
-    g->alpha = shown ? 1.0f : 0.0f;
-    g->interactable = shown;
-    g->blocksRaycasts = shown;
+    g->SetShown(shown);
 }
 
 }  // namespace sortie

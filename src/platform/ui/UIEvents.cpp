@@ -14,6 +14,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UIChanges.h"
 
 namespace sortie {
 
@@ -52,13 +53,13 @@ struct GroupState {
 
 GroupState ApplyGroups(const GameObject& o, GroupState above) {
     o.ForEach<CanvasGroup>([&](const CanvasGroup& g) {
-        if (g.enabled() && g.ignoreParentGroups) above = {};
+        if (g.enabled() && g.ignoreParentGroups()) above = {};
     });
     o.ForEach<CanvasGroup>([&](const CanvasGroup& g) {
         if (!g.enabled()) return;
-        above.interaction = above.interaction && g.interactable;
-        above.raycasts = above.raycasts && g.blocksRaycasts;
-        above.alpha *= math::Clamp01(g.alpha);
+        above.interaction = above.interaction && g.interactable();
+        above.raycasts = above.raycasts && g.blocksRaycasts();
+        above.alpha *= math::Clamp01(g.alpha());
     });
     return above;
 }
@@ -72,7 +73,7 @@ void LayOut(const GameObject& o, const RectTransform::Placement& parent, float s
     RectTransform::Placement here = parent;
     if (RectTransform* rt = o.Find<RectTransform>()) {
         if (!isRoot) here = rt->PlaceIn(parent);
-        else here = RectTransform::CanvasPlacement(*o.Find<Canvas>(), rt->pivot);
+        else here = RectTransform::CanvasPlacement(*o.Find<Canvas>(), rt->pivot());
         const UIRect r = RectTransform::CanvasRectOf(here);
         out.push_back({rt, UIRect(r.x * scale, r.y * scale, r.width * scale, r.height * scale),
                        here.local.size() * scale, groups.interaction, groups.raycasts, groups.alpha, scale});
@@ -116,7 +117,7 @@ void UIEvents::LayoutInto(std::vector<LaidOutElement>& out, std::vector<Canvas*>
         if (Canvas* c = t.canvas.get(); c && c->IsLive() && c->isRootCanvas()) roots.push_back(c);
     // Serials are unique, so the order is total and a plain sort (which needs no buffer) serves.
     std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
         return a->creationSerial() < b->creationSerial();
     });
     for (Canvas* c : roots) {
@@ -130,22 +131,53 @@ void UIEvents::LayoutInto(std::vector<LaidOutElement>& out, std::vector<Canvas*>
 
 std::vector<RectTransform*> UIEvents::ElementsInDrawOrder() const {
     std::vector<RectTransform*> out;
-    for (const LaidOutElement& e : Layout()) out.push_back(e.rect);
+    for (const LaidOutElement& e : CurrentLayout()) out.push_back(e.rect);
     return out;
 }
 
-std::vector<UIDrawItem> UIEvents::DrawList() const {
-    std::vector<UIDrawItem> items;
-    DrawListInto(items);
-    return items;
+// ------------------------------------------------------------------ the kept layout
+
+UIEvents::LayoutKey UIEvents::CurrentLayoutKey() {
+    return {UIChanges::LayoutCount(), Transform::HierarchyEpoch(), Transform::SiblingOrderEpoch(),
+            Transform::WatchedChanges(), Component::RemovalRequests(), Screen::width(), Screen::height()};
 }
 
-void UIEvents::DrawListInto(std::vector<UIDrawItem>& items) const {
+const std::vector<UIEvents::LaidOutElement>& UIEvents::CurrentLayout() const {
+    const LayoutKey now = CurrentLayoutKey();
+    if (haveLayout_ && now == laidOutAt_) return layout_;
+    LayoutInto(layout_, roots_);
+    laidOutAt_ = now;
+    haveLayout_ = true;
+    haveDrawList_ = false;  // its rectangles and pointers came from the old layout
+    ++layouts_;
+    return layout_;
+}
+
+const std::vector<UIDrawItem>& UIEvents::CurrentDrawList() const {
+    const std::vector<LaidOutElement>& layout = CurrentLayout();
+    const uint64_t paint = UIChanges::PaintCount();
+    if (haveDrawList_ && paint == paintedAt_) return drawList_;
+    BuildDrawList(layout, drawList_);
+    paintedAt_ = paint;
+    haveDrawList_ = true;
+    ++drawListBuilds_;
+    return drawList_;
+}
+
+std::vector<UIDrawItem> UIEvents::DrawList() const { return CurrentDrawList(); }
+
+void UIEvents::DrawListInto(std::vector<UIDrawItem>& items) const { items = CurrentDrawList(); }
+
+void UIEvents::DrawListFromScratchInto(std::vector<UIDrawItem>& items) const {
+    LayoutInto(scratchLayout_, scratchRoots_);
+    BuildDrawList(scratchLayout_, items);
+}
+
+void UIEvents::BuildDrawList(const std::vector<LaidOutElement>& layout, std::vector<UIDrawItem>& items) const {
     items.clear();
-    LayoutInto(drawLayoutScratch_, drawRootScratch_);
     static const TypeInfo* const image = StaticTypeOf<Image>();
     static const TypeInfo* const text = StaticTypeOf<Text>();
-    for (const LaidOutElement& e : drawLayoutScratch_)
+    for (const LaidOutElement& e : layout)
         e.rect->gameObject().ForEach<Graphic>([&](Graphic& g) {
             if (!g.enabled()) return;
             // The groups' alpha came down with the layout: DrawColor without its walk up.
@@ -160,9 +192,8 @@ void UIEvents::DrawListInto(std::vector<UIDrawItem>& items) const {
 }
 
 Selectable* UIEvents::ControlAt(Vec2 point) const {
-    // Into lists kept between calls: the touch controls ask for every new finger.
-    LayoutInto(hitLayoutScratch_, hitRootScratch_);
-    const std::vector<LaidOutElement>& order = hitLayoutScratch_;
+    // The kept layout: the touch controls ask for every new finger, the hover for every frame.
+    const std::vector<LaidOutElement>& order = CurrentLayout();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         if (!it->screenRect.Contains(point)) continue;
         // Hidden and locked screens let touches through to what is beneath.
@@ -191,7 +222,7 @@ void UIEvents::PointerDown(int id, Vec2 position) {
     Selectable* target = ControlAt(position);
     pointers_.push_back({id, target, position, position, std::nullopt});
     if (!target) return;
-    ++target->presses_;
+    target->SetPresses(target->presses_ + 1);
     Ref<Selectable> pressed(target);
     target->OnPointerDown({id, position, position, Vec2(0)});
     if (Selectable* s = pressed.get(); s && s->IsLive())
@@ -214,7 +245,7 @@ void UIEvents::EndPointer(int id, Vec2 position, bool mayClick) {
     Selectable* s = p.pressed.get();
     if (!s) return;
     const PointerEvent e{id, position, p.pressPosition, position - p.lastPosition};
-    s->presses_ = std::max(0, s->presses_ - 1);
+    s->SetPresses(std::max(0, s->presses_ - 1));
     s->OnPointerUp(e);
     if (p.pressed.get() == s && p.pressEpoch) s->RunReleaseActions(*p.pressEpoch);
     // The handlers above may have switched the control off.
@@ -238,8 +269,8 @@ void UIEvents::UpdateHover(bool hasMouse, Vec2 mouse) {
     Selectable* now = hasMouse ? ControlAt(mouse) : nullptr;
     Selectable* before = hovered_.get();
     if (now == before) return;
-    if (before) before->hovers_ = 0;
-    if (now) now->hovers_ = 1;
+    if (before) before->SetHovered(false);
+    if (now) now->SetHovered(true);
     hovered_ = now;
 }
 
@@ -276,25 +307,29 @@ void UIEvents::FrameUpdate(double) {
 // ------------------------------------------------------------------ size changes
 
 void UIEvents::CheckRectSizes() {
+    // Sizes change only with the layout: a frame after no change checks nothing.
+    if (const LayoutKey now = CurrentLayoutKey(); sizesChecked_ && now == sizesCheckedAt_) return;
     std::erase_if(rects_, [](const TrackedRect& t) { return !t.rect; });
     std::erase_if(canvases_, [](const TrackedCanvas& t) { return !t.canvas; });
     const Vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
-    // Elements on canvases come from one layout pass; the few others (on no
-    // canvas) are placed one by one.
-    // The layout's buffers are kept between frames, so a frame without
-    // changes asks the heap for nothing. Sorted by element for the look-ups
-    // below; the first entry of an element wins, as the first laid out did.
-    LayoutInto(layoutScratch_, rootScratch_);
-    std::sort(layoutScratch_.begin(), layoutScratch_.end(),
-                     [](const LaidOutElement& a, const LaidOutElement& b) { return std::less<>{}(a.rect, b.rect); });
+    // Elements on canvases come from the kept layout; the few others (on no
+    // canvas) are placed one by one. Sorted by element for the look-ups
+    // below (each element is laid out once). The buffers are kept between
+    // frames.
+    bySizeScratch_ = CurrentLayout();
+    sizesCheckedAt_ = laidOutAt_;
+    sizesChecked_ = true;
+    std::vector<LaidOutElement>& bySize = bySizeScratch_;
+    std::sort(bySize.begin(), bySize.end(),
+              [](const LaidOutElement& a, const LaidOutElement& b) { return std::less<>{}(a.rect, b.rect); });
     std::vector<GameObject*>& changed = changedScratch_;
     changed.clear();
     for (TrackedRect& t : rects_) {
         RectTransform* rt = t.rect.get();
         if (!rt->gameObject().activeInHierarchy()) continue;
-        auto found = std::lower_bound(layoutScratch_.begin(), layoutScratch_.end(), rt,
+        auto found = std::lower_bound(bySize.begin(), bySize.end(), rt,
                                       [](const LaidOutElement& e, const RectTransform* r) { return std::less<>{}(e.rect, r); });
-        const bool laidOut = found != layoutScratch_.end() && found->rect == rt;
+        const bool laidOut = found != bySize.end() && found->rect == rt;
         const Vec2 px = laidOut ? found->pixelSize : rt->rect().size() * ScaleOf(*rt);
         if (t.known && px != t.pixelSize) changed.push_back(&rt->gameObject());
         t.pixelSize = px;

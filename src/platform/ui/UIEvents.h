@@ -13,6 +13,12 @@
 //
 // Pointers are read from the session's InputSource in the service's frame
 // update, after the components' per-frame calls, so click handlers run then.
+//
+// The layout and the draw list are kept between frames and made again only
+// when something they depend on changed (UIChanges counts the components'
+// changes; the hierarchy, sibling order, the local scale and activation of
+// elements and canvases, removals and the screen size are compared too). A steady frame lays nothing out, builds
+// no draw list and asks the heap for nothing.
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -61,15 +67,33 @@ public:
         float canvasScale = 1;
     };
     // Every element of every root canvas on active objects, first drawn
-    // first, laid out in one pass from the canvases down.
-    std::vector<LaidOutElement> Layout() const;
-    // The same into lists the caller keeps (emptied first), for every frame's use.
+    // first: the layout kept between frames, made again only after a change.
+    const std::vector<LaidOutElement>& CurrentLayout() const;
+    // The same laid out afresh from the canvases down, in one pass, into
+    // lists the caller keeps (emptied first); the kept layout is not touched.
     void LayoutInto(std::vector<LaidOutElement>& out, std::vector<Canvas*>& roots) const;
+    // A fresh layout in a new list.
+    std::vector<LaidOutElement> Layout() const;
     std::vector<RectTransform*> ElementsInDrawOrder() const;
-    // The enabled graphics in draw order with their screen rectangles and colours.
+    // The enabled graphics in draw order with their screen rectangles and
+    // colours: the list kept between frames, built again only after a change.
+    const std::vector<UIDrawItem>& CurrentDrawList() const;
+    // A copy of it.
     std::vector<UIDrawItem> DrawList() const;
-    // The same into a list the caller keeps (emptied first), so a frame's drawing makes no new list.
+    // A copy into a list the caller keeps, so a frame's drawing makes no new list.
     void DrawListInto(std::vector<UIDrawItem>& items) const;
+    // The draw list built afresh from a fresh layout, leaving the kept one
+    // alone (what the kept one must always equal).
+    void DrawListFromScratchInto(std::vector<UIDrawItem>& items) const;
+    // How many times the kept layout and draw list were made (for tests and benchmarks).
+    uint64_t layoutCount() const { return layouts_; }
+    uint64_t drawListBuildCount() const { return drawListBuilds_; }
+    // Makes the kept layout and draw list again, and checks the sizes again,
+    // in the next use, as after a change (the benchmarks' always-layout frame).
+    void Invalidate() {
+        haveLayout_ = false;
+        sizesChecked_ = false;
+    }
     // The control a press at this screen point would go to, or null.
     Selectable* ControlAt(Vec2 screenPoint) const;
 
@@ -107,6 +131,14 @@ private:
         Vec2 pixelSize{0, 0};
         bool known = false;
     };
+    // Everything the layout depends on that can change, as counts.
+    struct LayoutKey {
+        uint64_t changes = 0, hierarchy = 0, siblingOrder = 0, scales = 0, removals = 0;
+        int width = 0, height = 0;
+        bool operator==(const LayoutKey&) const = default;
+    };
+    static LayoutKey CurrentLayoutKey();
+    void BuildDrawList(const std::vector<LaidOutElement>& layout, std::vector<UIDrawItem>& items) const;
     Pointer* FindPointer(int id);
     void ReadInputSource();
     void UpdateHover(bool hasMouse, Vec2 mouse);
@@ -118,13 +150,22 @@ private:
     uint64_t clicks_ = 0;
     std::vector<TrackedCanvas> canvases_;
     std::vector<TrackedRect> rects_;
-    std::vector<LaidOutElement> layoutScratch_;
-    std::vector<Canvas*> rootScratch_;
+    std::vector<LaidOutElement> bySizeScratch_;  // the kept layout sorted by element, for the size check
     std::vector<GameObject*> changedScratch_;
-    mutable std::vector<LaidOutElement> drawLayoutScratch_;  // DrawListInto's, apart from the size check's
-    mutable std::vector<Canvas*> drawRootScratch_;
-    mutable std::vector<LaidOutElement> hitLayoutScratch_;  // ControlAt's
-    mutable std::vector<Canvas*> hitRootScratch_;
+    LayoutKey sizesCheckedAt_;
+    bool sizesChecked_ = false;
+    // The kept layout and draw list, and what they were made from.
+    mutable std::vector<LaidOutElement> layout_;
+    mutable std::vector<Canvas*> roots_;
+    mutable std::vector<UIDrawItem> drawList_;
+    mutable LayoutKey laidOutAt_;
+    mutable uint64_t paintedAt_ = 0;
+    mutable bool haveLayout_ = false;
+    mutable bool haveDrawList_ = false;
+    mutable uint64_t layouts_ = 0;
+    mutable uint64_t drawListBuilds_ = 0;
+    mutable std::vector<LaidOutElement> scratchLayout_;  // DrawListFromScratchInto's
+    mutable std::vector<Canvas*> scratchRoots_;
 };
 
 }  // namespace sortie

@@ -33,6 +33,9 @@ void VirtualButton::OnDisabled() {
     Selectable::OnDisabled();
 }
 
-void VirtualButton::OnDestroyed() { LetGo(); }
+void VirtualButton::OnDestroyed() {
+    LetGo();
+    Selectable::OnDestroyed();
+}
 
 }  // namespace sortie

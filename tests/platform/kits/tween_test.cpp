@@ -65,14 +65,14 @@ TEST_F(TweenFixture, RealTimeTweenRunsWhileTheGameIsPausedAndAGameTimeOneWaits) 
 
 TEST_F(TweenFixture, ElementSlidesAlongItsEasingCurveAndEndsOnItsTarget) {
     auto* panel = engine.New("Panel")->Add<RectTransform>();
-    panel->anchoredPosition = Vec2(0, -200);
+    panel->SetAnchoredPosition(Vec2(0, -200));
     TweenSystem::Get().MoveAnchored(*panel, Vec2(0, 0), 1.0f, {.ease = Ease::OutBack});
     engine.Run(5, 0.1);
-    EXPECT_NEAR(panel->anchoredPosition.y, -200 + 200 * Evaluate(Ease::OutBack, 0.5f), 1e-2);
+    EXPECT_NEAR(panel->anchoredPosition().y, -200 + 200 * Evaluate(Ease::OutBack, 0.5f), 1e-2);
     engine.Run(3, 0.1);
-    EXPECT_GT(panel->anchoredPosition.y, 0);  // past the target before settling
+    EXPECT_GT(panel->anchoredPosition().y, 0);  // past the target before settling
     engine.Run(2, 0.1);
-    EXPECT_EQ(panel->anchoredPosition, Vec2(0, 0));
+    EXPECT_EQ(panel->anchoredPosition(), Vec2(0, 0));
     EXPECT_FALSE(TweenSystem::Get().IsTweening(panel->gameObject()));
 }
 

@@ -15,8 +15,8 @@ class DrawListTest : public UITest {
 protected:
     CanvasGroup* Group(GameObject& o, float alpha, bool ignoreParents = false) {
         auto* g = o.Add<CanvasGroup>();
-        g->alpha = alpha;
-        g->ignoreParentGroups = ignoreParents;
+        g->SetAlpha(alpha);
+        g->SetIgnoreParentGroups(ignoreParents);
         return g;
     }
     const UIDrawItem* ItemOf(const std::vector<UIDrawItem>& items, const Graphic* g) {
@@ -43,13 +43,13 @@ TEST_F(DrawListTest, ColoursKindsAndScaleMatchWhatEachGraphicSaysOfItself) {
     Group(alone->gameObject(), 0.8f, true);
     Image* icon = Element("Icon", {0, 0}, {50, 50}, &alone->gameObject())->gameObject().Add<Image>();
     Button* button = MakeButton("Fire", {400, 0}, {100, 100});
-    button->normalColor = Color(1, 0.5f, 0.5f, 0.5f);
+    button->SetNormalColor(Color(1, 0.5f, 0.5f, 0.5f));
     Graphic* plain = Element("Plain", {-400, 0}, {10, 10})->gameObject().Add<Graphic>();
 
     GameObject* holder = engine.New("Holder");
     Group(*holder, 0.25f);
     GameObject* second = engine.New("Second", holder);
-    second->Add<Canvas>()->sortingOrder = 5;
+    second->Add<Canvas>()->SetSortingOrder(5);
     second->Add<RectTransform>();
     Image* faded = Element("Faded", {0, 0}, {80, 80}, second)->gameObject().Add<Image>();
     engine.Step(0.02);
@@ -64,7 +64,7 @@ TEST_F(DrawListTest, ColoursKindsAndScaleMatchWhatEachGraphicSaysOfItself) {
     };
     const Case cases[] = {
         {"a group on its own object", panelImage, UIDrawItem::Kind::Image, 0.5f},
-        {"two groups above, one switched off", label, UIDrawItem::Kind::Text, 0.25f * label->color.a},
+        {"two groups above, one switched off", label, UIDrawItem::Kind::Text, 0.25f * label->color().a},
         {"a group that ignores its parents", icon, UIDrawItem::Kind::Image, 0.8f},
         {"a button's tint", button->TargetGraphic(), UIDrawItem::Kind::Image, 0.5f},
         {"a plain graphic", plain, UIDrawItem::Kind::Plain, 1.0f},

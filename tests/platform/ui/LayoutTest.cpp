@@ -39,11 +39,11 @@ TEST_F(LayoutTest, ElementRectFollowsAnchorsPivotPositionAndSize) {
     };
     for (const RectCase& c : cases) {
         RectTransform* rt = Element(c.what, {0, 0}, {0, 0});
-        rt->anchorMin = c.anchorMin;
-        rt->anchorMax = c.anchorMax;
-        rt->pivot = c.pivot;
-        rt->anchoredPosition = c.position;
-        rt->sizeDelta = c.size;
+        rt->SetAnchorMin(c.anchorMin);
+        rt->SetAnchorMax(c.anchorMax);
+        rt->SetPivot(c.pivot);
+        rt->SetAnchoredPosition(c.position);
+        rt->SetSizeDelta(c.size);
         EXPECT_EQ(rt->CanvasRect(), c.expected) << c.what;
         EXPECT_EQ(rt->rect().size(), c.expected.size()) << c.what;
         EXPECT_EQ(rt->rect().min(), -c.expected.size() * c.pivot) << c.what;
@@ -53,9 +53,9 @@ TEST_F(LayoutTest, ElementRectFollowsAnchorsPivotPositionAndSize) {
 TEST_F(LayoutTest, ChildLaysOutInItsParentAndScalesAboutThePivots) {
     RectTransform* panel = Element("Panel", {0, 0}, {400, 200});
     RectTransform* child = Element("Child", {0, 0}, {0, 0}, &panel->gameObject());
-    child->anchorMin = {0, 0};
-    child->anchorMax = {0.5f, 1};
-    child->sizeDelta = {-20, -20};
+    child->SetAnchorMin({0, 0});
+    child->SetAnchorMax({0.5f, 1});
+    child->SetSizeDelta({-20, -20});
     EXPECT_EQ(child->CanvasRect(), (UIRect{450, 270, 180, 180}));
     // Popping the panel in at twice its size doubles it about its centre.
     panel->transform().SetLocalScale({2, 2, 1});
@@ -75,10 +75,11 @@ TEST_F(LayoutTest, CanvasScalesWithTheScreenByItsMatchSetting) {
         {2560, 720, 0.5f, 1.41421356f},  // twice as wide, as high: halfway in powers of two
     };
     RectTransform* rt = Element("Corner", {0, 0}, {100, 50});
-    rt->anchorMin = rt->anchorMax = rt->pivot = Vec2(0);
+    rt->SetAnchors(Vec2(0), Vec2(0));
+    rt->SetPivot(Vec2(0));
     for (const Case& c : cases) {
         Screen::SetSize(c.width, c.height);
-        canvas->matchWidthOrHeight = c.match;
+        canvas->SetMatchWidthOrHeight(c.match);
         EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5) << c.width << "x" << c.height << " match " << c.match;
         EXPECT_NEAR(rt->ScreenRect().width, 100 * c.scale, 1e-3);
         EXPECT_NEAR(canvas->size().x * c.scale, static_cast<float>(c.width), 1e-2) << "the canvas covers the screen";
@@ -103,7 +104,7 @@ TEST_F(LayoutTest, ComponentsHearOfTheirRectangleChangingSizeOnceWhenTheScreenTu
     GameObject* manager = engine.New("AdsManager");
     manager->Add<RectTransform>()->StretchToParent();
     auto* managerWatch = manager->Add<SizeWatcher>();
-    canvas->scaleMode = CanvasScaleMode::ConstantPixelSize;
+    canvas->SetScaleMode(CanvasScaleMode::ConstantPixelSize);
     auto* fixedWatch = Element("Fixed", {0, 0}, {50, 50})->gameObject().Add<SizeWatcher>();
 
     engine.Run(3, 0.02);
@@ -114,24 +115,24 @@ TEST_F(LayoutTest, ComponentsHearOfTheirRectangleChangingSizeOnceWhenTheScreenTu
     EXPECT_EQ(bannerWatch->changes, 1);
     EXPECT_EQ(managerWatch->changes, 1);
     EXPECT_EQ(fixedWatch->changes, 0) << "a fixed-size element in constant pixels did not change";
-    banner->sizeDelta = {0, -100};
+    banner->SetSizeDelta({0, -100});
     engine.Step(0.02);
     EXPECT_EQ(bannerWatch->changes, 2) << "layout edits count too";
 }
 
 TEST_F(LayoutTest, CanvasGroupsMultiplyAlphaUnlessOneIgnoresItsParents) {
     RectTransform* screen = Element("Screen", {0, 0}, {400, 400});
-    screen->gameObject().Add<CanvasGroup>()->alpha = 0.5f;
+    screen->gameObject().Add<CanvasGroup>()->SetAlpha(0.5f);
     RectTransform* row = Element("Row", {0, 0}, {100, 100}, &screen->gameObject());
     auto* rowGroup = row->gameObject().Add<CanvasGroup>();
-    rowGroup->alpha = 0.5f;
+    rowGroup->SetAlpha(0.5f);
     auto* image = row->gameObject().Add<Image>();
-    image->color = Color(1, 0, 0, 0.8f);
+    image->SetColor(Color(1, 0, 0, 0.8f));
     EXPECT_FLOAT_EQ(image->DrawColor().a, 0.2f);
     EXPECT_FLOAT_EQ(image->DrawColor().r, 1);
-    rowGroup->ignoreParentGroups = true;
+    rowGroup->SetIgnoreParentGroups(true);
     EXPECT_FLOAT_EQ(image->DrawColor().a, 0.4f);
-    rowGroup->ignoreParentGroups = false;
+    rowGroup->SetIgnoreParentGroups(false);
     rowGroup->SetEnabled(false);
     EXPECT_FLOAT_EQ(image->DrawColor().a, 0.4f) << "a disabled group does nothing";
 }
@@ -187,8 +188,8 @@ TEST_F(PlacedScreenTest, ScreenSpawnedUnderACanvasKeepsItsLocalLayout) {
     GameObject* popup = engine.Spawn(popupTemplate, canvasObject);
     ASSERT_NE(popup, nullptr);
     auto* rt = popup->Find<RectTransform>();
-    EXPECT_EQ(rt->anchoredPosition, Vec2(100, -50));
-    EXPECT_EQ(rt->sizeDelta, Vec2(400, 300));
+    EXPECT_EQ(rt->anchoredPosition(), Vec2(100, -50));
+    EXPECT_EQ(rt->sizeDelta(), Vec2(400, 300));
     EXPECT_EQ(rt->CanvasRect(), (UIRect{100, 370, 400, 300}));
     auto* ok = popup->transform().Find("OkButton")->gameObject().Find<RectTransform>();
     EXPECT_EQ(ok->CanvasRect(), (UIRect{240, 390, 120, 40}));

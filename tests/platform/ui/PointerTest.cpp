@@ -47,14 +47,14 @@ SORTIE_REGISTER(ClickNote) { t.method("Note", &ClickNote::Note); }
 
 TEST_F(PointerTest, ClickGoesToTheTopMostInteractableButtonUnderThePoint) {
     EXPECT_EQ(Click(), over);
-    over->interactable = false;  // dimmed: passed over
+    over->SetInteractable(false);  // dimmed: passed over
     EXPECT_EQ(Click(), under);
-    over->interactable = true;
+    over->SetInteractable(true);
     auto* group = over->gameObject().Add<CanvasGroup>();
-    group->interactable = false;
+    group->SetInteractable(false);
     EXPECT_EQ(Click(), under);
-    group->interactable = true;
-    group->blocksRaycasts = false;
+    group->SetInteractable(true);
+    group->SetBlocksRaycasts(false);
     EXPECT_EQ(Click(), under);
     engine.Destroy(group);
     engine.Step(0.02);
@@ -117,7 +117,7 @@ TEST_F(PointerTest, SliderClampsRoundsAndNotifiesOnlyOnChange) {
     slider->SetValue(-1);
     EXPECT_EQ(heard, (std::vector<float>{2.5f, 0.5f}));
     slider->SetValue(1.5f);
-    EXPECT_EQ(fill->anchorMax.x, 0.5f) << "the fill follows the value";
+    EXPECT_EQ(fill->anchorMax().x, 0.5f) << "the fill follows the value";
     slider->wholeNumbers = true;
     slider->SetValue(1.7f);
     EXPECT_EQ(slider->value(), 2);

@@ -101,7 +101,7 @@ TEST_F(PressReleaseTest, AStickElementFollowsItsRectangleAndTellsWhenItIsTaken) 
     Screen::SetSize(2560, 1440);
     engine.Step(0.02);
     EXPECT_FLOAT_EQ(c->radius, 200);
-    group->alpha = 0;
+    group->SetAlpha(0);
     engine.Step(0.02);
     EXPECT_FALSE(c->visible);
     EXPECT_FLOAT_EQ(TouchInput::GetAxis("Vertical"), 0.0f) << "hiding lets go";
@@ -129,11 +129,11 @@ TEST_F(PressReleaseTest, ThePhoneLayoutShowsOnceTouchIsUsedOrAskedFor) {
     auto* group = rt->gameObject().Add<CanvasGroup>();
     rt->gameObject().Add<TouchOnly>();
     engine.Step(0.02);
-    EXPECT_EQ(group->alpha, 0);
-    EXPECT_FALSE(group->interactable);
+    EXPECT_EQ(group->alpha(), 0);
+    EXPECT_FALSE(group->interactable());
     engine.Service<InputSystem>().source().TouchBegan(1, {10, 10});
     engine.Step(0.02);
     engine.Step(0.02);
-    EXPECT_EQ(group->alpha, 1);
-    EXPECT_TRUE(group->interactable);
+    EXPECT_EQ(group->alpha(), 1);
+    EXPECT_TRUE(group->interactable());
 }

@@ -31,8 +31,8 @@ protected:
     RectTransform* Element(const std::string& name, Vec2 position, Vec2 size, GameObject* parent = nullptr) {
         GameObject* o = engine.New(name, parent ? parent : canvasObject);
         auto* rt = o->Add<RectTransform>();
-        rt->anchoredPosition = position;
-        rt->sizeDelta = size;
+        rt->SetAnchoredPosition(position);
+        rt->SetSizeDelta(size);
         return rt;
     }
     Button* MakeButton(const std::string& name, Vec2 position, Vec2 size, GameObject* parent = nullptr) {

@@ -158,9 +158,9 @@ int AdSimulation::ShowBanner(const std::string& network, BannerPlace place, floa
     if (strip) {
         const float bottom = place == BannerPlace::Bottom ? 1.0f : 0.0f;
         strip->SetAnchors(Vec2(0, 1 - bottom), Vec2(1, 1 - bottom));
-        strip->pivot = Vec2(0.5f, 1 - bottom);
-        strip->anchoredPosition = Vec2(0, place == BannerPlace::Offset ? -offset : 0.0f);
-        strip->sizeDelta = Vec2(0, height);
+        strip->SetPivot(Vec2(0.5f, 1 - bottom));
+        strip->SetAnchoredPosition(Vec2(0, place == BannerPlace::Offset ? -offset : 0.0f));
+        strip->SetSizeDelta(Vec2(0, height));
     }
     if (view && view->label) view->label->text = "TEST BANNER · " + network;
     const int id = nextBanner_++;

@@ -147,7 +147,7 @@ bool TweenSystem::Alive(const Tween& t) const {
 
 Vec3 TweenSystem::Read(const Tween& t) const {
     switch (t.property) {
-        case Property::AnchoredPosition: return Vec3(t.element->anchoredPosition, 0);
+        case Property::AnchoredPosition: return Vec3(t.element->anchoredPosition(), 0);
         case Property::Scale: return t.object->transform().localScale();
         case Property::Position: return t.object->transform().position();
         case Property::LocalPosition: return t.object->transform().localPosition();
@@ -158,7 +158,7 @@ Vec3 TweenSystem::Read(const Tween& t) const {
 
 void TweenSystem::Write(Tween& t, Vec3 v) {
     switch (t.property) {
-        case Property::AnchoredPosition: t.element->anchoredPosition = Vec2(v); break;
+        case Property::AnchoredPosition: t.element->SetAnchoredPosition(Vec2(v)); break;
         case Property::Scale: t.object->transform().SetLocalScale(v); break;
         case Property::Position: t.object->transform().SetPosition(v); break;
         case Property::LocalPosition: t.object->transform().SetLocalPosition(v); break;
