@@ -32,10 +32,10 @@ protected:
     Image* AddImage(Vec2 size, Color color, const char* sprite = nullptr, Vec2 at = {0, 0}) {
         GameObject* o = engine.New("Piece", hud);
         auto* rect = o->Add<RectTransform>();
-        rect->sizeDelta = size;
-        rect->anchoredPosition = at;
+        rect->SetSizeDelta(size);
+        rect->SetAnchoredPosition(at);
         auto* image = o->Add<Image>();
-        image->color = color;
+        image->SetColor(color);
         if (sprite) {
             std::string error;
             image->sprite = std::dynamic_pointer_cast<Sprite>(engine.content().LoadAsset(sprite, error));
@@ -64,7 +64,7 @@ TEST_F(UiPixelsTest, WhatChangesNoPixelIsNotDrawn) {
     Image* half = AddImage({640, 720}, Color(0, 0, 1, 0.5f), nullptr, {-320, 0});
     Frames(1);
     EXPECT_NEAR(Added(), 0.5, 0.02) << "a see-through half screen costs half a screen";
-    half->color.a = 0;
+    half->SetColor(Color(0, 0, 1, 0));
     Frames(1);
     EXPECT_NEAR(Added(), 0, 0.01);
 }
@@ -102,8 +102,8 @@ TEST_F(UiPixelsTest, TheGamesPicturesDrawFromOneTextureLookingTheSame) {
     for (int i = 0; i < 4; ++i) {
         AddImage({160, 160}, Color(1, 1, 1, 1), sprites[i], {-450.0f + 300 * i, 0});
         GameObject* o = engine.New("Caption", hud);
-        o->Add<RectTransform>()->sizeDelta = {200, 40};
-        o->Find<RectTransform>()->anchoredPosition = {-450.0f + 300 * i, -140};
+        o->Add<RectTransform>()->SetSizeDelta({200, 40});
+        o->Find<RectTransform>()->SetAnchoredPosition({-450.0f + 300 * i, -140});
         auto* label = o->Add<Text>();
         label->text = "LABEL";
         label->fontSize = 24;
