@@ -198,12 +198,16 @@ def canvas(name, id, children, comps=None):
 
 
 def backdrop():
-    return node("Backdrop", [stretch(), image([1, 1, 1, 1], "ui/menu/Shade", raycast=False)])
+    """The shade that lets the menus' labels read over the yard. It covers
+    the lower 70% of the screen only: above that it was too faint to matter,
+    and every see-through pixel costs a software renderer."""
+    area = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0.7], "sizeDelta": [0, 0]}
+    return node("Backdrop", [area, image([1, 1, 1, 1], "ui/menu/Shade", raycast=False)])
 
 
 def loading_panel(id, bar_id, active=False):
     return overlay("LoadingPanel", id, [
-        node("Fill", [stretch(), image([0.05, 0.07, 0.05, 0.96])]),
+        node("Fill", [stretch(), image([0.05, 0.07, 0.05, 1])]),  # opaque: nothing under it is drawn
         icon("menu/Emblem", (0, 90), 200),
         label("LOADING", (0, -60), (600, 60), 40, GOLD),
         node("BarFrame", [rect((0, -130), (640, 34)), image([0, 0, 0, 0.7], "ui/hud/Panel", sliced=True)], [

@@ -62,8 +62,10 @@ def main():
             label("MOVE", -20, 19)]}
     look = {"id": "lookPad", "name": "LookPad", "components": [
         {"type": "RectTransform", "anchorMin": [0.42, 0], "anchorMax": [1, 0.84], "sizeDelta": [0, 0]},
-        {"type": "Image", "color": [1, 1, 1, 0.035], "sprite": "ui/hud/Panel", "imageType": "Sliced",
-         "raycastTarget": False},
+        # Only the pad's outline is drawn: a faint plate over half the screen
+        # cost a software renderer a third of the UI's time and hardly showed.
+        {"type": "Image", "color": [1, 1, 1, 0.07], "sprite": "ui/menu/Highlight", "imageType": "Sliced",
+         "fillCenter": False, "raycastTarget": False},
         {"type": "OnScreenStick", "kind": "Pad", "sensitivity": 0.1, "onUsed": [tutorial_event("lookPad")]},
         {"type": "TutorialControl"}],
         "children": [{"name": "Hint", "components": [

@@ -175,7 +175,18 @@ bool Frontend::RunFrame(double dt) {
 void Frontend::Draw(double dt) {
     const int width = window_->pixelWidth(), height = window_->pixelHeight();
     scene_->Draw(engine_, width, height);
+    // On the frames the scene's passes are measured, the UI is timed as a pass of its own.
+    const bool measuring = scene_->lastPassTimes().measured;
+    double start = 0;
+    if (measuring) {
+        glFinish();
+        start = Now();
+    }
     ui_->Draw(engine_, width, height, dt, SDL_GetNumTouchDevices() > 0);
+    if (measuring) {
+        glFinish();
+        uiPassMs_ = 1000 * (Now() - start);
+    }
 }
 
 int Frontend::Run() {
@@ -229,6 +240,7 @@ void Frontend::ReportFrameRate(double now) {
     passSum_.sky += pass.sky;
     passSum_.seeThrough += pass.seeThrough;
     passSum_.particles += pass.particles;
+    passSum_.ui += pass.measured ? uiPassMs_ : 0;
     frameTimes_.Add(last_.total);
     ++framesCounted_;
     if (now - countingSince_ < 1.0) return;
@@ -243,9 +255,9 @@ void Frontend::ReportFrameRate(double now) {
                 1000 * second.worst);
     const double m = std::max(passSum_.frames, 1);
     std::printf("  passes (%s quality, %d frames measured): shadow %.2f ms, opaque %.2f ms, sky %.2f ms, "
-                "see-through %.2f ms, particles %.2f ms\n",
+                "see-through %.2f ms, particles %.2f ms, ui %.2f ms\n",
                 QualityName(scene_->quality()), passSum_.frames, passSum_.shadow / m, passSum_.opaque / m,
-                passSum_.sky / m, passSum_.seeThrough / m, passSum_.particles / m);
+                passSum_.sky / m, passSum_.seeThrough / m, passSum_.particles / m, passSum_.ui / m);
     std::fflush(stdout);
     passSum_ = {};
     sum_ = {};

@@ -76,6 +76,7 @@ public:
     Window& window() { return *window_; }
     InputMapping& input() { return *input_; }
     SceneRenderer& scene() { return *scene_; }
+    UiRenderer& ui() { return *ui_; }
     AudioOutput* audio() const { return audio_; }  // null without a sound device
     const ControlsLoad& controls() const { return controls_; }
     // The picture of the frame drawn last, top row first, RGBA (tests).
@@ -118,8 +119,9 @@ private:
     Timing sum_;
     struct PassSums {
         int frames = 0;
-        double shadow = 0, opaque = 0, sky = 0, seeThrough = 0, particles = 0;
+        double shadow = 0, opaque = 0, sky = 0, seeThrough = 0, particles = 0, ui = 0;
     } passSum_;
+    double uiPassMs_ = 0;  // the UI's drawing on the last measured frame
     FrameTimes frameTimes_;
     int framesCounted_ = 0;
     double countingSince_ = -1;

@@ -472,12 +472,16 @@ void HighlightFrame(Canvas& c) {
     const Shape outer = Box(0, 0, 64, 64, 16), inner = Box(7, 7, 57, 57, 10);
     c.Paint([=](float x, float y) { return outer(x, y) && !inner(x, y); }, kWhite);
 }
-// A soft vertical shade for the menu backdrop: dark at the bottom, clear at the top.
+// A soft vertical shade for the menu backdrop, which covers the lower 70%
+// of the screen: dark at the bottom, fading out over its top fifth.
 void Shade(Canvas& c) {
     for (int y = 0; y < c.height(); ++y) {
         const float t = static_cast<float>(y) / static_cast<float>(c.height() - 1);
+        const float s = 0.3f + 0.7f * t;  // down the screen, from its top
+        const float fadeIn = std::clamp(t / 0.28f, 0.0f, 1.0f);
+        const float alpha = (0.15f + 0.7f * s * s) * fadeIn * fadeIn * (3 - 2 * fadeIn);
         c.Paint(Box(0, static_cast<float>(y), static_cast<float>(c.width()), static_cast<float>(y + 1)),
-                Color(0.03f, 0.05f, 0.03f, 0.15f + 0.7f * t * t));
+                Color(0.03f, 0.05f, 0.03f, alpha));
     }
 }
 

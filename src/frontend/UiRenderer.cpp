@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/Application.h"
@@ -53,6 +54,9 @@ Vec2 EdgePoint(const UIRect& r, float degrees) {
     return r.center() + dir * std::min(tx, ty);
 }
 
+// Below half a level of an 8-bit picture: blending it changes no pixel.
+constexpr float kInvisible = 0.5f / 255;
+
 // Text is drawn from the nearest size baked at start, scaled a little.
 constexpr float kFontSizes[] = {16, 24, 36, 56};
 constexpr const char* kRegularFont = "fonts/DejaVuSans";
@@ -67,6 +71,7 @@ UiRenderer::UiRenderer(std::string contentRoot) : contentRoot_(std::move(content
     io.IniFilename = nullptr;  // nothing of ours is laid out by ImGui; no file to keep
     io.LogFilename = nullptr;
     LoadFonts();
+    PackPictures();
     ImGui_ImplOpenGL3_Init("#version 330 core");
 }
 
@@ -147,16 +152,72 @@ const std::vector<ImFont*>& UiRenderer::FaceSet(const std::string& name) {
 
 // ------------------------------------------------------------------ pictures
 
-const UiRenderer::Texture* UiRenderer::TextureFor(const std::string& image) {
-    if (auto it = textures_.find(image); it != textures_.end()) return &it->second;
-    if (badPictures_.count(image)) return nullptr;
+// The UI's own pictures (everything under content/textures/ui/) share the
+// font atlas, each with a border of its edge pixels so filtering at its
+// edges reads only its own: the whole UI then draws from one texture, in
+// a handful of draw calls instead of one at every change of picture.
+void UiRenderer::PackPictures() {
+    constexpr int kLargestPacked = 512;
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    std::error_code ec;
+    std::vector<std::string> names;
+    const std::filesystem::path root(contentRoot_);
+    for (auto it = std::filesystem::recursive_directory_iterator(root / "textures" / "ui", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".png")
+            names.push_back(it->path().lexically_relative(root).generic_string());
+    std::sort(names.begin(), names.end());
+    struct Packed {
+        std::string name;
+        int rect, w, h;
+        stbi_uc* pixels;
+    };
+    std::vector<Packed> packed;
+    for (const std::string& name : names) {
+        int w = 0, h = 0;
+        std::string why;
+        stbi_uc* pixels = ReadPicture(name, w, h, why);
+        if (!pixels) continue;  // reported and drawn as its colour when a sprite asks for it
+        if (w > kLargestPacked || h > kLargestPacked) {
+            stbi_image_free(pixels);
+            continue;  // gets a texture of its own when asked for
+        }
+        packed.push_back({name, atlas.AddCustomRectRegular(w + 2, h + 2), w, h, pixels});
+    }
+    unsigned char* data = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsRGBA32(&data, &width, &height);  // builds the atlas with the rectangles in it
+    for (const Packed& p : packed) {
+        const ImFontAtlasCustomRect* r = atlas.GetCustomRectByIndex(p.rect);
+        if (data && r && r->IsPacked()) {
+            for (int y = -1; y <= p.h; ++y)
+                for (int x = -1; x <= p.w; ++x) {
+                    const stbi_uc* from = p.pixels + 4 * (std::clamp(y, 0, p.h - 1) * p.w + std::clamp(x, 0, p.w - 1));
+                    std::memcpy(data + 4 * ((r->Y + 1 + y) * width + (r->X + 1 + x)), from, 4);
+                }
+            Texture t;
+            t.inAtlas = true;
+            t.width = p.w;
+            t.height = p.h;
+            t.uvMin = {static_cast<float>(r->X + 1) / static_cast<float>(width),
+                       static_cast<float>(r->Y + 1) / static_cast<float>(height)};
+            t.uvMax = {static_cast<float>(r->X + 1 + p.w) / static_cast<float>(width),
+                       static_cast<float>(r->Y + 1 + p.h) / static_cast<float>(height)};
+            atlas_[p.name] = t;
+        }
+        stbi_image_free(p.pixels);
+    }
+}
+
+// A picture's pixels (RGBA), or null with why not.
+unsigned char* UiRenderer::ReadPicture(const std::string& image, int& w, int& h, std::string& why) const {
     const std::string path = contentRoot_ + "/" + image;
     // Pictures come from the content folder only, as regular files of a size
     // and with dimensions a screen could show.
     constexpr size_t kMaxPictureBytes = 32u << 20;
     constexpr int kMaxPictureSide = 8192;
-    std::string bytes, why;
-    int w = 0, h = 0, channels = 0;
+    std::string bytes;
+    int channels = 0;
     stbi_uc* pixels = nullptr;
     if (!ContentLibrary::IsSafeName(image)) {
         why = "not a name inside the content folder";
@@ -170,6 +231,18 @@ const UiRenderer::Texture* UiRenderer::TextureFor(const std::string& image) {
         else if (!(pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4)))
             why = stbi_failure_reason() ? stbi_failure_reason() : "?";
     }
+    return pixels;
+}
+
+const UiRenderer::Texture* UiRenderer::TextureFor(const std::string& image) {
+    if (useAtlas_)
+        if (auto it = atlas_.find(image); it != atlas_.end()) return &it->second;
+    if (auto it = textures_.find(image); it != textures_.end()) return &it->second;
+    if (badPictures_.count(image)) return nullptr;
+    int w = 0, h = 0;
+    std::string why;
+    stbi_uc* pixels = ReadPicture(image, w, h, why);
+    const std::string path = contentRoot_ + "/" + image;
     if (!pixels) {
         badPictures_.insert(image);
         LogWarning("Picture \"" + Printable(path, 300) + "\" cannot be read (" + why + "); it is drawn as its colour");
@@ -204,16 +277,14 @@ UiRenderer::Picture UiRenderer::PictureOf(const Sprite* sprite) {
     if (!sprite || !sprite->hasImage()) return p;
     const Texture* t = TextureFor(sprite->image);
     if (!t) return p;
-    p.texture = reinterpret_cast<void*>(static_cast<intptr_t>(t->id));
+    p.texture = t->inAtlas ? ImGui::GetIO().Fonts->TexID : reinterpret_cast<void*>(static_cast<intptr_t>(t->id));
     const Vec2 size(static_cast<float>(t->width), static_cast<float>(t->height));
     const Vec4 r = sprite->rect;
-    if (r.z > 0 && r.w > 0) {
-        p.uvMin = Vec2(r.x, r.y) / size;
-        p.uvMax = Vec2(r.x + r.z, r.y + r.w) / size;
-    } else {
-        p.uvMin = {0, 0};
-        p.uvMax = {1, 1};
-    }
+    // The sprite's part of its picture, within the picture's place in its texture.
+    const Vec2 from = r.z > 0 && r.w > 0 ? Vec2(r.x, r.y) / size : Vec2(0, 0);
+    const Vec2 to = r.z > 0 && r.w > 0 ? Vec2(r.x + r.z, r.y + r.w) / size : Vec2(1, 1);
+    p.uvMin = t->uvMin + from * (t->uvMax - t->uvMin);
+    p.uvMax = t->uvMin + to * (t->uvMax - t->uvMin);
     if (!(p.pixels.x > 0 && p.pixels.y > 0)) p.pixels = r.z > 0 && r.w > 0 ? Vec2(r.z, r.w) : size;
     return p;
 }
@@ -229,6 +300,13 @@ void UiRenderer::Quad(const UIRect& r, const Picture& pic, Color color, float de
     for (int i = 0; i < 4; ++i) {
         const Vec2 c = degrees != 0 ? at + Rotate(corners[i] - at, degrees) : corners[i];
         p[i] = ImVec2(c.x, height_ - c.y);
+    }
+    if (culling_) {
+        // A software rasteriser pays for every pixel a quad covers, shown or not.
+        if (color.a < kInvisible || !(r.width > 0 && r.height > 0)) return;
+        const float left = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), right = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+        const float top = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), bottom = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+        if (right <= 0 || bottom <= 0 || left >= width_ || top >= height_) return;
     }
     list_->PushTextureID(pic.texture);
     list_->PrimReserve(6, 4);
@@ -251,7 +329,7 @@ void UiRenderer::QuadPart(const UIRect& r, const Picture& pic, Color color, Vec2
 
 // Nine parts: the corners keep their size, the edges stretch one way and
 // the middle both. `border` is (left, bottom, right, top) in picture pixels.
-void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 border, float scale) {
+void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 border, float scale, bool middle) {
     if (!(pic.pixels.x > 0 && pic.pixels.y > 0)) return Quad(r, pic, color);
     float l = border.x * scale, b = border.y * scale, rt = border.z * scale, t = border.w * scale;
     // Borders wider than the element shrink together.
@@ -267,6 +345,7 @@ void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 b
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            if (i == 1 && j == 1 && !middle && culling_) continue;  // a frame: its middle shows nothing
             Picture part = pic;
             part.uvMin = {us[i], vs[j + 1]};
             part.uvMax = {us[i + 1], vs[j]};
@@ -277,6 +356,7 @@ void UiRenderer::Sliced(const UIRect& r, const Picture& pic, Color color, Vec4 b
 // A pie of the rectangle: from the origin's side round by `amount` of a turn.
 void UiRenderer::Radial(const UIRect& r, const Picture& pic, Color color, float amount, int origin, bool clockwise) {
     if (amount <= 0 || r.width <= 0 || r.height <= 0) return;
+    if (culling_ && color.a < kInvisible) return;
     if (amount >= 1) return Quad(r, pic, color);
     const float starts[4] = {-90, 180, 90, 0};  // bottom, left, top, right
     const float start = starts[std::clamp(origin, 0, 3)];
@@ -317,7 +397,7 @@ void UiRenderer::Radial(const UIRect& r, const Picture& pic, Color color, float 
 
 void UiRenderer::Label(const std::string& text, const UIRect& r, float pixels, TextAnchor anchor, Color color,
                        const std::string& face, bool wrap) {
-    if (text.empty() || pixels <= 0 || color.a <= 0) return;
+    if (text.empty() || pixels <= 0 || color.a <= 0 || (culling_ && color.a < kInvisible)) return;
     ImFont* font = FontFor(pixels, face);
     const float scale = pixels / font->FontSize;
     // Lines: the text's own breaks, then words wrapped to the rectangle.
@@ -382,6 +462,7 @@ void UiRenderer::Draw(Engine& engine, int width, int height, double dt, bool sho
     ImGui::NewFrame();
     list_ = ImGui::GetBackgroundDrawList();
     height_ = static_cast<float>(height);
+    width_ = static_cast<float>(width);
     unit_ = static_cast<float>(std::min(width, height)) / 720.0f;
 
     DrawCanvases(engine);
@@ -391,22 +472,76 @@ void UiRenderer::Draw(Engine& engine, int width, int height, double dt, bool sho
     DrawGui(engine);
 
     ImGui::Render();
+    CountWork(*ImGui::GetDrawData());
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     list_ = nullptr;
+}
+
+// What the frame's UI asks of the rasteriser: the area of its triangles
+// (clipped to the screen by their bounds) and the draw calls they take.
+void UiRenderer::CountWork(const ImDrawData& data) {
+    double area = 0;
+    int draws = 0;
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        const ImDrawList& list = *data.CmdLists[n];
+        for (const ImDrawCmd& cmd : list.CmdBuffer) {
+            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            ++draws;
+            for (unsigned i = 0; i + 2 < cmd.ElemCount; i += 3) {
+                const ImDrawIdx* idx = list.IdxBuffer.Data + cmd.IdxOffset + i;
+                const ImVec2 a = list.VtxBuffer[cmd.VtxOffset + idx[0]].pos, b = list.VtxBuffer[cmd.VtxOffset + idx[1]].pos,
+                             c = list.VtxBuffer[cmd.VtxOffset + idx[2]].pos;
+                const float whole = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+                // The share of the triangle's bounds that is on the screen.
+                const float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+                const float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+                const float box = (x1 - x0) * (y1 - y0);
+                if (!(box > 0)) continue;
+                const float shown = std::max(0.0f, std::min(x1, width_) - std::max(x0, 0.0f)) *
+                                    std::max(0.0f, std::min(y1, height_) - std::max(y0, 0.0f));
+                area += whole * shown / box;
+            }
+        }
+    }
+    work_.screens = width_ > 0 && height_ > 0 ? area / (static_cast<double>(width_) * height_) : 0;
+    work_.drawCalls = draws;
 }
 
 void UiRenderer::DrawCanvases(Engine& engine) {
     UIEvents* ui = engine.FindService<UIEvents>();
     if (!ui) return;
     ui->DrawListInto(items_);
-    for (const UIDrawItem& item : items_) {
-        if (item.color.a <= 0) continue;
+    // Under an opaque screen-filling area (a loading screen) nothing shows:
+    // drawing starts there.
+    size_t first = 0;
+    if (culling_)
+        for (size_t i = items_.size(); i-- > 0;)
+            if (HidesTheScreen(items_[i])) {
+                first = i;
+                break;
+            }
+    for (size_t i = first; i < items_.size(); ++i) {
+        const UIDrawItem& item = items_[i];
+        if (item.color.a <= 0 || (culling_ && item.color.a < kInvisible)) continue;
         switch (item.kind) {
             case UIDrawItem::Kind::Image: DrawImage(static_cast<const Image&>(*item.graphic), item); break;
             case UIDrawItem::Kind::Text: DrawText(static_cast<const Text&>(*item.graphic), item); break;
             case UIDrawItem::Kind::Plain: Quad(item.screenRect, Plain(), item.color); break;
         }
     }
+}
+
+// A plain colour, wholly opaque, unturned, over the whole screen.
+bool UiRenderer::HidesTheScreen(const UIDrawItem& item) const {
+    const UIRect& r = item.screenRect;
+    if (item.color.a < 1 || r.x > 0 || r.y > 0 || r.x + r.width < width_ || r.y + r.height < height_) return false;
+    if (item.kind == UIDrawItem::Kind::Plain) return true;
+    if (item.kind != UIDrawItem::Kind::Image) return false;
+    const auto& image = static_cast<const Image&>(*item.graphic);
+    const Sprite* sprite = image.sprite.get();
+    if (sprite && (sprite->hasImage() || sprite->color.a < 1)) return false;
+    if (image.imageType == ImageType::Filled && image.fill() < 1) return false;
+    return image.imageType == ImageType::Filled || math::ToEuler(image.transform().rotation()).z == 0;
 }
 
 void UiRenderer::DrawImage(const Image& image, const UIDrawItem& item) {
@@ -428,7 +563,9 @@ void UiRenderer::DrawImage(const Image& image, const UIDrawItem& item) {
             Quad(r, pic, color, degrees, item.rect ? item.rect->pivot() : Vec2(0.5f));
             return;
         }
-        case ImageType::Sliced: Sliced(r, pic, color, sprite ? sprite->border : Vec4(0), item.canvasScale); return;
+        case ImageType::Sliced:
+            Sliced(r, pic, color, sprite ? sprite->border : Vec4(0), item.canvasScale, image.fillCenter);
+            return;
         case ImageType::Filled: break;
     }
     const float f = image.fill();

@@ -23,6 +23,7 @@
 #include "platform/core/Math.h"
 #include "platform/ui/UIEvents.h"
 
+struct ImDrawData;
 struct ImDrawList;
 struct ImFont;
 
@@ -52,13 +53,31 @@ public:
 
     void Draw(Engine& engine, int width, int height, double dt, bool showTouchControls);
 
-    // Pictures loaded so far.
-    size_t TextureCount() const { return textures_.size(); }
+    // Pictures loaded so far (those packed in the font atlas at start included).
+    size_t TextureCount() const { return textures_.size() + atlas_.size(); }
+
+    // On (the default), nothing that would change no pixel is drawn: items
+    // too faint to show, quads wholly off the screen, the middle of a
+    // sliced frame that does not fill its centre. Off draws every piece,
+    // as the UI was drawn before (a benchmark's baseline).
+    void SetCulling(bool on) { culling_ = on; }
+    // On (the default), the UI's own pictures are drawn from the font atlas;
+    // off, each from a texture of its own (a benchmark's baseline).
+    void UseAtlas(bool on) { useAtlas_ = on; }
+
+    // The last frame's UI as the rasteriser saw it.
+    struct Work {
+        double screens = 0;  // pixels covered by its triangles, in whole screens
+        int drawCalls = 0;
+    };
+    const Work& lastWork() const { return work_; }
 
 private:
     struct Texture {
-        GLuint id = 0;
+        GLuint id = 0;          // its own texture, unless it is in the atlas
+        bool inAtlas = false;   // a place in the font atlas (see PackPictures)
         int width = 0, height = 0;
+        Vec2 uvMin{0, 0}, uvMax{1, 1};  // where the picture is in the texture
     };
     struct Picture {  // what to fill a quad with
         void* texture = nullptr;
@@ -67,11 +86,14 @@ private:
     };
 
     void LoadFonts();
+    void PackPictures();
+    unsigned char* ReadPicture(const std::string& image, int& w, int& h, std::string& why) const;
     const Texture* TextureFor(const std::string& image);
     Picture PictureOf(const Sprite* sprite);
     Picture Plain() const;
 
     void DrawCanvases(Engine& engine);
+    bool HidesTheScreen(const UIDrawItem& item) const;
     void DrawImage(const Image& image, const UIDrawItem& item);
     void DrawText(const Text& text, const UIDrawItem& item);
     void DrawTouchControls(Engine& engine);
@@ -79,11 +101,12 @@ private:
     void DrawIndicators(Engine& engine);
     void DrawGui(Engine& engine);
     void DrawGuiCommand(const GuiCommand& c);
+    void CountWork(const ImDrawData& data);
 
     // --- drawing in screen pixels, bottom-left origin ---
     void Quad(const UIRect& rect, const Picture& picture, Color color, float degrees = 0, Vec2 pivot = {0.5f, 0.5f});
     void QuadPart(const UIRect& rect, const Picture& picture, Color color, Vec2 from, Vec2 to);
-    void Sliced(const UIRect& rect, const Picture& picture, Color color, Vec4 border, float scale);
+    void Sliced(const UIRect& rect, const Picture& picture, Color color, Vec4 border, float scale, bool middle = true);
     void Radial(const UIRect& rect, const Picture& picture, Color color, float amount, int origin, bool clockwise);
     // `face`: a font asset's path, or a name with "bold" in it; empty is the regular face.
     void Label(const std::string& text, const UIRect& rect, float pixels, TextAnchor anchor, Color color,
@@ -98,7 +121,8 @@ private:
     std::vector<ImFont*> fonts_;  // DejaVu Sans, smallest first
     std::vector<ImFont*> bolds_;  // DejaVu Sans Bold at the same sizes
     std::map<std::string, std::vector<ImFont*>> faces_;  // by font asset path, smallest first
-    std::map<std::string, Texture> textures_;
+    std::map<std::string, Texture> textures_;  // pictures with a texture of their own
+    std::map<std::string, Texture> atlas_;     // pictures packed in the font atlas
     std::set<std::string> badPictures_;
     std::map<std::string, const std::vector<ImFont*>*, std::less<>> faceSets_;  // by the name a text gives
     // Kept between frames, so drawing an unchanged UI asks the heap for nothing.
@@ -106,6 +130,10 @@ private:
     std::vector<std::pair<const char*, const char*>> lines_;
     ImDrawList* list_ = nullptr;  // this frame's
     float height_ = 0;            // this frame's picture height, to turn y over
+    float width_ = 0;
+    bool culling_ = true;
+    bool useAtlas_ = true;
+    Work work_;
     float unit_ = 1;              // the window's shorter side over 720: sizes of marks
 };
 

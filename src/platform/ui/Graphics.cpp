@@ -29,7 +29,8 @@ SORTIE_REGISTER(Image) {
         .field("fillOrigin", &Image::fillOrigin)
         .field("fillClockwise", &Image::fillClockwise)
         .field("fillAmount", &Image::fillAmount)
-        .field("preserveAspect", &Image::preserveAspect);
+        .field("preserveAspect", &Image::preserveAspect)
+        .field("fillCenter", &Image::fillCenter);
 }
 
 RectTransform* Graphic::rectTransform() const { return gameObject().Find<RectTransform>(); }

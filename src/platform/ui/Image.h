@@ -36,6 +36,8 @@ public:
     bool fillClockwise = true;
     float fillAmount = 1;  // 0 ... 1; only Filled images use it
     bool preserveAspect = false;
+    // Sliced: false draws only the border pieces (a frame), not the middle.
+    bool fillCenter = true;
 
     void SetFillAmount(float amount) { fillAmount = std::isfinite(amount) ? math::Clamp01(amount) : 0.0f; }
     float fill() const { return std::isfinite(fillAmount) ? math::Clamp01(fillAmount) : 0.0f; }
