@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 
+#include "frontend/SpriteAsset.h"
 #include "platform/core/Math.h"
 
 namespace sortie::frontend {
@@ -141,13 +142,7 @@ bool MakeHudArt(const std::string& contentRoot, std::vector<std::string>& writte
             return false;
         }
         written.push_back(image);
-        std::ofstream out(contentRoot + "/" + asset);
-        out << "{ \"type\": \"Sprite\", \"image\": \"" << image << "\" }\n";
-        if (!out) {
-            error = contentRoot + "/" + asset + ": cannot be written";
-            return false;
-        }
-        written.push_back(asset);
+        if (!WriteSpriteAsset(contentRoot, asset, image, 0, written, error)) return false;
     }
     return true;
 }

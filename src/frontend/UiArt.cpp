@@ -1,6 +1,7 @@
 #include "frontend/UiArt.h"
 
 #include "frontend/HudArt.h"
+#include "frontend/SpriteAsset.h"
 
 #include <stb_image_write.h>
 
@@ -511,10 +512,8 @@ bool MakeUiArt(const std::string& contentRoot, std::vector<std::string>& written
     pictures.insert(pictures.end(), MenuPictures().begin(), MenuPictures().end());
     for (const Picture& p : pictures) {
         const std::string image = "textures/ui/" + p.name + ".png";
-        const std::string asset = contentRoot + "/assets/ui/" + p.name + ".json";
         std::error_code ec;
         fs::create_directories(fs::path(contentRoot + "/" + image).parent_path(), ec);
-        fs::create_directories(fs::path(asset).parent_path(), ec);
         Canvas canvas(p.w, p.h);
         p.draw(canvas);
         if (!canvas.Write(contentRoot + "/" + image)) {
@@ -522,15 +521,8 @@ bool MakeUiArt(const std::string& contentRoot, std::vector<std::string>& written
             return false;
         }
         written.push_back(image);
-        std::ofstream out(asset);
-        out << "{ \"type\": \"Sprite\", \"image\": \"" << image << "\"";
-        if (p.border > 0) out << ", \"border\": [" << p.border << ", " << p.border << ", " << p.border << ", " << p.border << "]";
-        out << " }\n";
-        if (!out) {
-            error = asset + ": cannot be written";
+        if (!WriteSpriteAsset(contentRoot, "assets/ui/" + p.name + ".json", image, p.border, written, error))
             return false;
-        }
-        written.push_back("assets/ui/" + p.name + ".json");
     }
     return MakeHudArt(contentRoot, written, error);
 }

@@ -11,6 +11,7 @@
 
 #include "frontend/Gl.h"
 #include "frontend/SceneRenderer.h"
+#include "frontend/SpriteAsset.h"
 #include "frontend/Window.h"
 #include "platform/core/Application.h"
 #include "platform/core/ContentLibrary.h"
@@ -194,20 +195,12 @@ bool WritePicture(const std::string& contentRoot, const WeaponPictureSource& sou
     const std::string asset = "assets/" + source.sprite + ".json";
     std::error_code ec;
     fs::create_directories(fs::path(contentRoot + "/" + image).parent_path(), ec);
-    fs::create_directories(fs::path(contentRoot + "/" + asset).parent_path(), ec);
     if (!stbi_write_png((contentRoot + "/" + image).c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4)) {
         error = contentRoot + "/" + image + ": cannot be written";
         return false;
     }
     written.push_back(image);
-    std::ofstream out(contentRoot + "/" + asset);
-    out << "{ \"type\": \"Sprite\", \"image\": \"" << image << "\" }\n";
-    if (!out) {
-        error = contentRoot + "/" + asset + ": cannot be written";
-        return false;
-    }
-    written.push_back(asset);
-    return true;
+    return WriteSpriteAsset(contentRoot, asset, image, 0, written, error);
 }
 
 }  // namespace
