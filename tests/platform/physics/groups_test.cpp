@@ -43,11 +43,11 @@ Figure MakeFigure(PhysicsScene& s, Vec3 at) {
     Figure f;
     f.root = s.Object("Soldier", at);
     f.ragdoll = f.root->Add<Ragdoll>();
-    struct Spec { const char* name; Vec3 local; };
-    for (const Spec& spec : {Spec{"Torso", {0, 1.3f, 0}}, Spec{"Head", {0, 1.75f, 0}}, Spec{"Leg", {0, 0.5f, 0}}}) {
+    struct PartAt { const char* name; Vec3 local; };
+    for (const PartAt& part : {PartAt{"Torso", {0, 1.3f, 0}}, PartAt{"Head", {0, 1.75f, 0}}, PartAt{"Leg", {0, 0.5f, 0}}}) {
         Figure::Part p;
-        p.name = spec.name;
-        p.object = s.Object(spec.name, at + spec.local, kPartLayer, f.root);
+        p.name = part.name;
+        p.object = s.Object(part.name, at + part.local, kPartLayer, f.root);
         p.body = p.object->Add<RigidBody>();
         p.body->isKinematic = true;
         p.body->useGravity = false;
