@@ -10,7 +10,8 @@ changes nothing. Usage: python3 scripts/place_parachutists.py
 """
 import json
 import os
-import re
+
+from place_vehicles import insert_after_children  # the same placing under a wave
 
 CONTENT = os.path.join(os.path.dirname(__file__), "..", "content", "resources")
 
@@ -19,16 +20,6 @@ DROPS = {
     "Mission_5": [("wave3", (-6, 40))],
     "A_Mission_1": [("wave2", (8, 46))],
 }
-
-
-def insert_after_children(text, anchor_id, entry, path):
-    m = re.search(r'"id":\s*"%s"' % re.escape(anchor_id), text)
-    if not m:
-        raise SystemExit("%s: no object \"%s\"" % (path, anchor_id))
-    c = re.compile(r'"children":\s*\[').search(text, m.end())
-    if not c:
-        raise SystemExit("%s: \"%s\" has no children" % (path, anchor_id))
-    return text[:c.end()] + entry + text[c.end():]
 
 
 def place(level, number, wave, landing):

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "frontend/SceneRendererShaders.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleEffect.h"
@@ -13,7 +14,7 @@ namespace sortie::frontend {
 
 namespace {
 
-const char* kVertexShader = R"(#version 330 core
+const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec4 aColor;
@@ -28,7 +29,7 @@ void main() {
 )";
 
 // A soft round spot: full in the middle, fading to nothing at the edge.
-const char* kFragmentShader = R"(#version 330 core
+const char* kFragmentShader = R"(
 in vec2 vCorner;
 in vec4 vColor;
 out vec4 fragColor;
@@ -41,22 +42,6 @@ void main() {
 )";
 
 constexpr int kFloats = 9;  // position, corner, colour
-
-GLuint Compile(GLenum kind, const char* source, std::string& error) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("the particle shader does not compile: ") + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 void Quad(std::vector<float>& out, Vec3 centre, Vec3 right, Vec3 up, const Color& c) {
     const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
@@ -97,26 +82,8 @@ void Flat(std::vector<float>& out, Vec3 centre, Vec3 axis, float half, const Col
 }  // namespace
 
 ParticleRenderer::ParticleRenderer() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error_);
-    GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, error_) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        return;
-    }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        error_ = "the particle shader does not link";
-        glDeleteProgram(program_);
-        program_ = 0;
-        return;
-    }
+    program_ = BuildShaderProgram({kVertexShader, kFragmentShader}, kDesktopPrefix, "", "particle", error_);
+    if (!program_) return;
     viewProj_ = glGetUniformLocation(program_, "uViewProj");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);

@@ -1,9 +1,12 @@
 #pragma once
 // A real physics world with the kit's player standing on a floor, and a
 // recording stand-in for the game's side of the kit hooks.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include "platform/core/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/kits/KitHooks.h"
@@ -158,6 +161,30 @@ private:
         f->damage = damage;
         f->spread = 0;
         return f;
+    }
+};
+
+// The authored player (content/resources/Kit/Player.json) on a floor,
+// driven by the devices as a person would.
+struct AuthoredPlayer {
+    RecordingHooks hooks;
+    Engine engine{EngineConfig{.contentRoot = SORTIE_CONTENT_DIR}};
+    GameObject* player = nullptr;
+    AuthoredPlayer() {
+        InstallKitHooks(&hooks);
+        GameObject* floor = engine.New("Floor");
+        floor->transform().SetPosition({0, -0.5f, 0});
+        floor->Add<BoxCollider>()->size = {80, 1, 80};
+        std::string error;
+        TemplateRef t = engine.content().LoadTemplate("Kit/Player", error);
+        EXPECT_TRUE(t) << error;
+        if (t) player = engine.Spawn(t, {0, 0.05f, 0}, math::Identity());
+    }
+    ~AuthoredPlayer() { InstallKitHooks(nullptr); }
+    AuthoredPlayer(const AuthoredPlayer&) = delete;
+    AuthoredPlayer& operator=(const AuthoredPlayer&) = delete;
+    void Seconds(float s) {
+        for (int i = 0; i < static_cast<int>(s / 0.02f + 0.5f); ++i) engine.Step(0.02);
     }
 };
 

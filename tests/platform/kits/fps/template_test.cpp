@@ -8,29 +8,6 @@
 using namespace sortie;
 using namespace sortie::fpstest;
 
-namespace {
-// The authored player on a floor, driven by the devices as a person would.
-struct AuthoredPlayer {
-    RecordingHooks hooks;
-    Engine engine{EngineConfig{.contentRoot = SORTIE_CONTENT_DIR}};
-    GameObject* player = nullptr;
-    AuthoredPlayer() {
-        InstallKitHooks(&hooks);
-        GameObject* floor = engine.New("Floor");
-        floor->transform().SetPosition({0, -0.5f, 0});
-        floor->Add<BoxCollider>()->size = {80, 1, 80};
-        std::string error;
-        TemplateRef t = engine.content().LoadTemplate("Kit/Player", error);
-        EXPECT_TRUE(t) << error;
-        if (t) player = engine.Spawn(t, {0, 0.05f, 0}, math::Identity());
-    }
-    ~AuthoredPlayer() { InstallKitHooks(nullptr); }
-    void Seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s / 0.02f + 0.5f); ++i) engine.Step(0.02);
-    }
-};
-}  // namespace
-
 TEST(KitPlayerTemplate, HasTheWeaponOrderTheGameBindsToByName) {
     AuthoredPlayer s;
     ASSERT_NE(s.player, nullptr);

@@ -181,27 +181,12 @@ TEST(KitMuzzleFlash, AWeaponPutAwayMidFlashComesBackWithoutOne) {
 }
 
 namespace {
-// The authored player (content/resources/Kit/Player.json) on a floor.
-struct HeldModels {
-    RecordingHooks hooks;
-    Engine engine{EngineConfig{.contentRoot = SORTIE_CONTENT_DIR}};
-    GameObject* player = nullptr;
+// The authored player holding its weapons.
+struct HeldModels : AuthoredPlayer {
     KitWeaponSwitcher* switcher = nullptr;
     HeldModels() {
-        InstallKitHooks(&hooks);
-        GameObject* floor = engine.New("Floor");
-        floor->transform().SetPosition({0, -0.5f, 0});
-        floor->Add<BoxCollider>()->size = {80, 1, 80};
-        std::string error;
-        TemplateRef t = engine.content().LoadTemplate("Kit/Player", error);
-        EXPECT_TRUE(t) << error;
-        if (t) player = engine.Spawn(t, {0, 0.05f, 0}, math::Identity());
         if (player) switcher = player->FindInChildren<KitWeaponSwitcher>();
         Seconds(1);
-    }
-    ~HeldModels() { InstallKitHooks(nullptr); }
-    void Seconds(float s) {
-        for (int i = 0; i < static_cast<int>(s / 0.02f + 0.5f); ++i) engine.Step(0.02);
     }
     // The weapon objects whose first-person shapes are being drawn.
     std::set<std::string> Drawn() {
