@@ -35,6 +35,15 @@ def level_of(doc):
     return root(doc)["components"][0]["currentLevel"]
 
 
+def special_task_level(name, tasks):
+    """The level `name`, its level manager set to be won by `tasks` special tasks."""
+    doc = load(name)
+    level = level_of(doc)
+    level["isSpecialTask"] = True
+    level["totalSpecialTask"] = tasks
+    return doc
+
+
 def find(obj, ident):
     if obj.get("id") == ident:
         return obj
@@ -70,10 +79,7 @@ def mark_special_enemy(doc, ident):
 
 def warehouse():
     """"Mission 1" level 4: two hostages held behind the last wave."""
-    doc = load("Mission_4")
-    level = level_of(doc)
-    level["isSpecialTask"] = True
-    level["totalSpecialTask"] = 2
+    doc = special_task_level("Mission_4", 2)
     add_child(root(doc), {"id": "hostages", "name": "Hostages", "children": [
         hostage("hostage1", "Hostage 1", [-3, 0, 92]),
         hostage("hostage2", "Hostage 2", [3, 0, 92]),
@@ -85,10 +91,7 @@ def warehouse():
 
 def crash_site():
     """"Mission 2" level 2: the downed pilot, who can be reached before the patrols are down."""
-    doc = load("A_Mission_3")
-    level = level_of(doc)
-    level["isSpecialTask"] = True
-    level["totalSpecialTask"] = 2
+    doc = special_task_level("A_Mission_3", 2)
     add_child(root(doc), {"id": "pilot", "name": "Pilot", "children": [
         hostage("hostage1", "Downed pilot", [0, 0, 90], CanSaveFist=True, StayTime=4),
     ]})
@@ -118,10 +121,8 @@ def dealer():
 
 def fuel_depot():
     """"Mission 1" level 7: pick up the charges near the start, plant them on the depot's tank and get clear."""
-    doc = load("Mission_7")
+    doc = special_task_level("Mission_7", 2)
     level = level_of(doc)
-    level["isSpecialTask"] = True
-    level["totalSpecialTask"] = 2
     level["hasBombObj"] = True
     level["bombObject"] = ["depotLocked", "depotSite"]
     add_child(root(doc), {"id": "bombObjective", "name": "Bomb objective", "children": [
@@ -140,10 +141,7 @@ def fuel_depot():
 
 def radar_station():
     """"Mission 2" level 6: charges planted on the radar station complete the task at once."""
-    doc = load("A_Mission_7")
-    level = level_of(doc)
-    level["isSpecialTask"] = True
-    level["totalSpecialTask"] = 1
+    doc = special_task_level("A_Mission_7", 1)
     add_child(root(doc), {"id": "bombObjective", "name": "Bomb objective", "children": [
         {"id": "radarSite", "template": "Objectives/BombSite", "name": "Radar station", "position": [0, 0, 66]},
     ]})
@@ -197,10 +195,7 @@ def armed_bomb_template():
 
 def bridge():
     """"Mission 1" level 8: the bomb set on the footbridge over the wash, defused once the town is clear."""
-    doc = load("Mission_8")
-    level = level_of(doc)
-    level["isSpecialTask"] = True
-    level["totalSpecialTask"] = 1
+    doc = special_task_level("Mission_8", 1)
     # The footbridge is only drawn: the street runs on under it, so nobody's way changes.
     add_child(root(doc), {"id": "bombObjective", "name": "Bomb objective", "children": [
         {"id": "wash", "name": "Dry wash", "children": [
@@ -228,10 +223,7 @@ def general(ident, name, position, yaw):
 
 def headquarters():
     """"Mission 2" level 7: the general waits in the back barracks until his guards are down."""
-    doc = load("A_Mission_8")
-    level = level_of(doc)
-    level["isSpecialTask"] = True
-    level["totalSpecialTask"] = 1
+    doc = special_task_level("A_Mission_8", 1)
     add_child(root(doc), {"id": "generalObjective", "name": "General", "children": [
         general("general", "The general", [-47.4, 0, 84.2], 90),
     ]})
