@@ -54,7 +54,8 @@ SORTIE_REGISTER(HudReadouts) {
         .field("hitColor", &H::hitColor)
         .field("killColor", &H::killColor)
         .field("ammoColor", &H::ammoColor)
-        .field("lowAmmoColor", &H::lowAmmoColor);
+        .field("lowAmmoColor", &H::lowAmmoColor)
+        .field("rocketsFontSize", &H::rocketsFontSize);
 }
 
 namespace {
@@ -194,7 +195,10 @@ void HudReadouts::UpdateAmmo(const KitPlayer& p) {
     SetNumber(magazineText.get(), a.magazine);
     if (Text* m = magazineText.get()) m->SetColor(a.low ? lowAmmoColor : ammoColor);
     if (Text* r = reserveText.get()) {
-        if (a.kind == AmmoReading::Kind::Rockets) r->text.assign("rockets");
+        if (reserveFontSize_ == 0) reserveFontSize_ = r->fontSize;
+        const bool rockets = a.kind == AmmoReading::Kind::Rockets;
+        r->fontSize = rockets ? rocketsFontSize : reserveFontSize_;
+        if (rockets) r->text.assign("rockets");
         else SetNumber(r, a.reserve, "/ ");
     }
 }

@@ -76,6 +76,9 @@ public:
     Color killColor{1, 0.25f, 0.18f, 1};  // the marker of a shot that killed
     Color ammoColor{1, 1, 1, 1};
     Color lowAmmoColor{1.0f, 0.45f, 0.2f, 1};
+    // The reserve box fits "/ 999" at its authored size; the launcher's word
+    // "rockets" takes this smaller size so it stays on one line.
+    int rocketsFontSize = 14;
 
     bool shown() const { return shown_; }
     // The hit marker shows that the last landed shot killed.
@@ -106,6 +109,7 @@ private:
     AmmoReading ammo_;
     bool ammoKnown_ = false;
     int grenades_ = -1;
+    int reserveFontSize_ = 0;  // the reserve text's authored size, kept at the first count
     int left_ = -1;
     int shotsLanded_ = 0;
     int hitsTaken_ = 0;

@@ -46,6 +46,7 @@ SORTIE_REGISTER(InGameUIController) {
         .field("GrabButton", &H::GrabButton)
         .field("bombPlantingObj", &H::bombPlantingObj)
         .field("typingInterval", &H::typingInterval)
+        .field("controlsAlphaBeforePlay", &H::controlsAlphaBeforePlay)
         .method("TAPTOPlay", &H::TAPTOPlay)
         .method("UpdateGrenadeText", &H::UpdateGrenadeText)
         .method("pauseClicked", &H::pauseClicked)
@@ -95,6 +96,7 @@ void InGameUIController::OnFirstFrame() {
     if (missions && mission) objective = missions->GetCurrentObjective(mission->SelectedMission, mission->levelNo);
     Show(objectivePanel, true);
     Show(objectiveBtn, false);
+    FadeControlsBehindObjective(true);
     StartRoutine("StartTypingTheObjective", StartTypingTheObjective(std::move(objective)));
 }
 
@@ -107,6 +109,21 @@ Routine InGameUIController::StartTypingTheObjective(std::string objective) {
         co_await WaitRealtime(typingInterval);
     }
     Show(objectiveBtn, true);
+}
+
+// Only the look changes: the panel already takes every touch. Controls that
+// something else has hidden (the target preview) are left as they are.
+void InGameUIController::FadeControlsBehindObjective(bool fade) {
+    InGameController* mission = Mission();
+    CanvasGroup* controls = mission ? mission->GameControls.get() : nullptr;
+    if (!controls) return;
+    if (fade && controls->alpha() == 1.0f) {
+        controls->SetAlpha(controlsAlphaBeforePlay);
+        controlsFaded_ = true;
+    } else if (!fade && controlsFaded_) {
+        if (controls->alpha() == controlsAlphaBeforePlay) controls->SetAlpha(1.0f);
+        controlsFaded_ = false;
+    }
 }
 
 bool InGameUIController::waitingForTap() const {
@@ -127,6 +144,7 @@ void InGameUIController::TAPTOPlay() {
     ClickSound();
     StopRoutine("StartTypingTheObjective");
     Show(objectivePanel, false);
+    FadeControlsBehindObjective(false);
     if (InGameController* mission = Mission()) mission->StartGameLevel();
     Time::SetTimeScale(1);
 }

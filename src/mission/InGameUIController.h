@@ -49,6 +49,9 @@ public:
     std::vector<Ref<GameObject>> bombPlantingObj;          // planting button, progress bar, the bar's fill
     // Seconds between two letters of the objective.
     float typingInterval = 0.1f;
+    // The on-screen controls fade to this behind the objective until tap to
+    // play, so they do not look usable while the panel holds every touch.
+    float controlsAlphaBeforePlay = 0.3f;
 
     // --- set by code ---
     Ref<GameObject> currentPanel;  // the screen loaded last
@@ -98,8 +101,10 @@ private:
     void ResetSoldiers();
     void StopAllEnemies();
     void ClickSound();
+    void FadeControlsBehindObjective(bool fade);
 
     bool tappedToPlay_ = false;
+    bool controlsFaded_ = false;
     std::set<std::string> warnedImages_;
 };
 

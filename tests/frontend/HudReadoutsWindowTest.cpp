@@ -21,6 +21,7 @@
 #include "platform/prefs/PreferenceStore.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 
 using namespace sortie;
 using namespace sortie::frontend_test;
@@ -38,6 +39,10 @@ struct Box {
 };
 constexpr Box kHealthBar{64, 246, 160, 258};        // the fill inside the bar
 constexpr Box kMagazine{1119, 118, 1181, 168};       // the rounds in the magazine
+// Above and below one line of the reserve readout, inside its box: a word
+// wrapped onto two lines puts letters here.
+constexpr Box kAboveReserveLine{1185, 132, 1243, 138};
+constexpr Box kBelowReserveLine{1185, 156, 1243, 162};
 constexpr Box kObjectiveText{392, 20, 780, 76};      // the objective's words
 constexpr Box kLeftEdge{0, 300, 40, 420};
 constexpr Box kRightEdge{1240, 300, 1280, 420};
@@ -167,6 +172,15 @@ TEST_P(ReadoutsWindowTest, HurtHealthHitsAndTargetsShowOnScreen) {
     wall->tag = "Flesh";
     Frames(1);
     EXPECT_GT(Count(kCrosshairTopBar, Red), 0) << "the crosshair turns red on a target";
+}
+
+TEST_P(ReadoutsWindowTest, TheLaunchersRocketsReadOnOneLine) {
+    mission->isRGPLoaded = true;
+    mission->totalRGP = 3;
+    Frames(1);
+    ASSERT_EQ(readouts->reserveText->text, "rockets");
+    EXPECT_EQ(Count(kAboveReserveLine, Whiteish, 0), 0) << "no first line of a wrapped word";
+    EXPECT_EQ(Count(kBelowReserveLine, Whiteish, 0), 0) << "no second line";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReadoutsWindowTest, ::testing::Values(Size{1280, 720}, Size{854, 480}),

@@ -92,12 +92,16 @@ TEST_F(HudTest, TheObjectiveTypesInRealTimeThenTapToPlayStartsTheLevelOnce) {
     EXPECT_NEAR(engine.clock().realTime - start, 1.1 + kFrame, 2 * kFrame);
     EXPECT_EQ(hud->objectiveText->text, "0123456789");
     EXPECT_EQ(mission->_levelManager->totalEnemies, 0) << "nothing is released before the tap";
+    ASSERT_TRUE(mission->GameControls);
+    EXPECT_FLOAT_EQ(mission->GameControls->alpha(), hud->controlsAlphaBeforePlay)
+        << "the controls fade behind the objective";
 
     Button* tap = hud->objectiveBtn->Find<Button>();
     tap->Press();
     tap->Press();  // a second tap in the same frame does not release the first wave again
     EXPECT_EQ(Time::timeScale(), 1);
     EXPECT_FALSE(hud->objectivePanel->activeSelf());
+    EXPECT_FLOAT_EQ(mission->GameControls->alpha(), 1.0f) << "and come back with play";
     _LevelManager& level = *mission->_levelManager;
     EXPECT_EQ(level.currentWave, 0);
     EXPECT_GT(level.totalEnemies, 0);

@@ -200,14 +200,18 @@ TEST_F(ReadoutsTest, ASwitchShowsTheWeaponDrawnALauncherItsRocketsAndAKnifeNothi
     Frames(1);
     EXPECT_EQ(Text(readouts->magazineText), "17");
     EXPECT_EQ(Text(readouts->reserveText), "/ " + std::to_string(rifleGun->reserveAmmo));
+    const int countSize = readouts->reserveText->fontSize;
 
     mission->isRGPLoaded = true;
     mission->totalRGP = 3;
     Frames(1);
     EXPECT_EQ(Text(readouts->magazineText), "3");
     EXPECT_EQ(Text(readouts->reserveText), "rockets");
+    EXPECT_EQ(readouts->reserveText->fontSize, readouts->rocketsFontSize) << "the word fits the count's box";
     EXPECT_TRUE(readouts->ammoPanel->activeSelf());
     mission->isRGPLoaded = false;
+    Frames(1);
+    EXPECT_EQ(readouts->reserveText->fontSize, countSize) << "a count goes back to its own size";
     Gun()->melee = true;
     Frames(1);
     EXPECT_FALSE(readouts->ammoPanel->activeSelf());
