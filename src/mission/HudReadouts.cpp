@@ -142,11 +142,14 @@ void HudReadouts::FindPlayer() {
     if (!player) player = Engine::Current().FindInScene<KitPlayer>();
 }
 
-// While a mission is being played: after tap to play, with no screen up.
+// While a mission is being played: after tap to play and the target
+// preview (the player is switched off then), with no screen up.
 bool HudReadouts::ShouldShow() const {
     if (standalone_) return true;  // a readout on its own (a test scene) always shows
     const InGameUIController* hud = hud_.get();
-    return hud && hud->playing() && !hud->currentPanel;
+    if (!hud || !hud->playing() || hud->currentPanel) return false;
+    const InGameController* mission = InGameController::Instance();
+    return !(mission && mission->BeginGamePanel && mission->BeginGamePanel->activeInHierarchy());
 }
 
 void HudReadouts::OnFrame() {

@@ -9,7 +9,9 @@
 
 namespace sortie {
 
-SORTIE_REGISTER(MissionDemoPilot) { t.field("pauseAfter", &MissionDemoPilot::pauseAfter); }
+SORTIE_REGISTER(MissionDemoPilot) {
+    t.field("pauseAfter", &MissionDemoPilot::pauseAfter).field("previewSeconds", &MissionDemoPilot::previewSeconds);
+}
 
 void MissionDemoPilot::OnFirstFrame() {
     InGameController* mission = InGameController::Instance();
@@ -26,11 +28,28 @@ void MissionDemoPilot::OnFrame() {
         tappedAt_ = Time::time();
         if (Button* button = hud->objectiveBtn->Find<Button>()) button->Press();
     }
+    if (tapped_) BeginAfterThePreview(*mission);
     if (tapped_ && !paused_ && pauseAfter >= 0 && Time::time() - tappedAt_ >= pauseAfter && !mission->isMissionComplete &&
         !mission->isGameOver) {
         paused_ = true;
         hud->PauseMenu();
     }
+}
+
+// The target preview holds the game still; a watcher gets a look at the
+// target before the pilot presses begin, as a player would.
+void MissionDemoPilot::BeginAfterThePreview(InGameController& mission) {
+    GameObject* panel = mission.BeginGamePanel.get();
+    if (!panel || !panel->activeInHierarchy()) {
+        previewSeenFor_ = 0;
+        return;
+    }
+    previewSeenFor_ += Time::unscaledDeltaTime();
+    if (previewSeenFor_ < previewSeconds) return;
+    previewSeenFor_ = 0;
+    Button* begin = panel->FindInChildren<Button>();
+    if (begin) begin->Press();
+    else mission.BeginGameBtnPressed();
 }
 
 }  // namespace sortie

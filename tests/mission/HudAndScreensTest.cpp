@@ -10,6 +10,8 @@
 #include "menus/PrefKeys.h"
 #include "menus/StoreManager.h"
 #include "mission/BaseUI.h"
+#include "mission/HudReadouts.h"
+#include "mission/MissionDemoPilot.h"
 #include "mission/InGameUIController.h"
 #include "mission/InputControl.h"
 #include "platform/kits/fps/KitInput.h"
@@ -17,6 +19,7 @@
 #include "platform/kits/ads/AdSettings.h"
 #include "mission/MissionServices.h"
 #include "platform/core/Time.h"
+#include "platform/render/Camera.h"
 #include "platform/kits/KitHooks.h"
 #include "platform/kits/fps/KitPlayer.h"
 #include "platform/ui/Button.h"
@@ -480,13 +483,42 @@ TEST_F(HudTest, AGrenadeNeedsOneInStockOrElseTheVideoOfferOpens) {
     }
 }
 
-TEST_F(HudTest, TheMouseStaysFreeDuringTheTargetPreviewUntilBegin) {
-    Load("Mission 1", 6);  // a level that shows its target first
-    EXPECT_FALSE(hud->WantsMouseLook()) << "the objective is up";
-    TapWhenOffered();
-    Frames(1);
-    ASSERT_TRUE(mission->BeginGamePanel->activeSelf());
-    EXPECT_FALSE(hud->WantsMouseLook());
-    mission->BeginGameBtnPressed();
-    EXPECT_TRUE(hud->WantsMouseLook());
+TEST_F(HudTest, TheTargetPreviewShowsTheTargetsPlaceWithTheMouseFreeAndNoReadoutsUntilBegin) {
+    for (const auto& [campaign, level] : {std::pair{"Mission 1", 6}, std::pair{"Mission 2", 4}}) {
+        SCOPED_TRACE(std::string(campaign) + " level " + std::to_string(level));
+        Load(campaign, level);  // levels that show their target first
+        HudReadouts* readouts = engine.FindInScene<HudReadouts>();
+        ASSERT_TRUE(readouts && readouts->group);
+        EXPECT_FALSE(hud->WantsMouseLook()) << "the objective is up";
+        TapWhenOffered();
+        Frames(1);
+        ASSERT_TRUE(mission->BeginGamePanel->activeSelf());
+        EXPECT_FALSE(hud->WantsMouseLook());
+        EXPECT_EQ(readouts->group->alpha(), 0.0f) << "no health or rounds while the player is switched off";
+        GameObject* preview = mission->_levelManager->currentLevel.ShowTargetOnStart.get();
+        ASSERT_NE(preview, nullptr);
+        Camera* drawnLast = nullptr;
+        for (Camera* c : Camera::allCameras())
+            if (!drawnLast || c->depth > drawnLast->depth) drawnLast = c;
+        ASSERT_NE(drawnLast, nullptr);
+        EXPECT_TRUE(drawnLast->transform().IsChildOf(&preview->transform())) << "the preview's own camera ends on top";
+
+        mission->BeginGameBtnPressed();
+        Frames(1);
+        EXPECT_TRUE(hud->WantsMouseLook());
+        EXPECT_EQ(readouts->group->alpha(), 1.0f);
+        for (Camera* c : Camera::allCameras()) EXPECT_FALSE(c->transform().IsChildOf(&preview->transform()));
+    }
+}
+
+TEST_F(HudTest, TheDemoPilotBeginsAfterALookAtTheTargetPreview) {
+    Load("Mission 1", 6);
+    MissionDemoPilot* pilot = engine.New("Pilot")->Add<MissionDemoPilot>();
+    for (int i = 0; i < 6000 && !mission->BeginGamePanel->activeSelf(); ++i) engine.Step(kFrame);
+    ASSERT_TRUE(mission->BeginGamePanel->activeSelf()) << "the pilot tapped to play";
+    Run(pilot->previewSeconds - 0.2);
+    EXPECT_TRUE(mission->BeginGamePanel->activeSelf()) << "still looking";
+    Run(0.3);
+    EXPECT_FALSE(mission->BeginGamePanel->activeSelf());
+    EXPECT_TRUE(mission->Player->activeSelf());
 }
