@@ -140,14 +140,19 @@ def fuel_depot():
 
 
 def radar_station():
-    """"Mission 2" level 6: charges planted on the radar station complete the task at once."""
-    doc = special_task_level("A_Mission_7", 1)
-    add_child(root(doc), {"id": "bombObjective", "name": "Bomb objective", "children": [
-        {"id": "radarSite", "template": "Objectives/BombSite", "name": "Radar station", "position": [0, 0, 66]},
-    ]})
+    """"Mission 2" level 6: charges planted on the radar station and a decoy bomb defused, each done at once."""
+    doc = special_task_level("A_Mission_7", 2)
+    add_child(root(doc), {"id": "bombObjective", "name": "Bomb objective", "children": []})
+    group = find(root(doc), "bombObjective")
+    add_child(group, {"id": "radarSite", "template": "Objectives/BombSite", "name": "Radar station",
+                      "position": [0, 0, 66]})
+    # In an open cell short of the station, so it is met on the way in.
+    add_child(group, {"id": "decoyBomb", "template": "Objectives/ArmedBomb", "name": "Decoy bomb",
+                      "position": [14, 0.1, 34], "rotation": [0, 200, 0]})
     doc["description"] = ("\"Mission 2\" level 6, the radar station: played with the knife only (the kit's "
-                          "weapon 1); 24 guards in six waves. A special task: plant the charges on the radar "
-                          "station (done the moment they are placed).")
+                          "weapon 1); 24 guards in six waves. Two special tasks, each done the moment it is: "
+                          "defuse the decoy bomb set short of the station, and plant the charges on the radar "
+                          "station.")
     save("A_Mission_7", doc)
 
 

@@ -175,8 +175,20 @@ void BombHandler::OnFrame() {
     if (!isCollectable) OnPlantingTheBomb();
 }
 
+// A level may hold more than one site (a charge to plant and a bomb to
+// defuse). Only the site holding the HUD's selection, the one the crosshair
+// offered last, or any site while none does, works the HUD's bar and button:
+// otherwise a planted site would hide the button the open one has just
+// offered, every frame, and the second site could never be worked. With one
+// site in a level this is every frame, as before.
+bool BombHandler::HoldsTheHud(const InGameUIController& hud) const {
+    const Component* selected = hud.selectedBombHandler.get();
+    return !selected || selected == this;
+}
+
 void BombHandler::OnPlantingTheBomb() {
     InGameUIController* hud = Hud();
+    if (hud && !HoldsTheHud(*hud)) hud = nullptr;
     if (isToActivateBomb) {
         if (hud) hud->selectedBombHandler = Ref<Component>(this);
         if (startPlanting) {

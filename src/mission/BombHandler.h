@@ -65,6 +65,7 @@ public:
 private:
     void OnPlantingTheBomb();
     void LabelPlantingButton(InGameUIController& hud) const;
+    bool HoldsTheHud(const InGameUIController& hud) const;
     void Planted();
     void TaskDone();
     void RemoveMinimapIcon();

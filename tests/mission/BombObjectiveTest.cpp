@@ -126,6 +126,39 @@ TEST_F(BombTest, ThePlantingButtonReadsWhatTheSiteOfferedAsksForABombToDefuseAsM
     EXPECT_EQ(label->text, "PLANT") << "the next site offered has its own word";
 }
 
+// A planted site must not take the button from the open one: whichever of
+// the two comes first in the frame, the second is planted too.
+class TwoBombSites : public BombTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoBombSites, AreWorkedOneAfterTheOther) {
+    Level(2);
+    BombHandler* made[2] = {Site(false), Site(false)};
+    BombHandler* first = made[GetParam() ? 0 : 1];
+    BombHandler* second = made[GetParam() ? 1 : 0];
+    engine.Step(0.02);
+    first->AddButtonListner();
+    hud->CallEventPlanting(true);
+    Seconds(5.1);
+    hud->CallEventPlanting(false);
+    ASSERT_TRUE(first->planted());
+    first->RemoveButtonListner();
+    engine.Step(0.02);
+
+    second->AddButtonListner();
+    engine.Step(0.02);
+    EXPECT_TRUE(plantButton->activeSelf()) << "the planted site leaves the button offered";
+    hud->CallEventPlanting(true);
+    Seconds(2.5);
+    EXPECT_NEAR(plantFill->fill(), 0.5f, 0.02f) << "the bar fills for the open site";
+    Seconds(2.6);
+    EXPECT_TRUE(second->planted());
+    EXPECT_TRUE(controller->isMissionComplete);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherOrder, TwoBombSites, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? std::string("FirstMadePlantedFirst") : std::string("LastMadePlantedFirst");
+});
+
 TEST_F(BombTest, ACountdownCountsItsTaskOnceWhenItReachesZero) {
     Level(2);
     BombHandler* site = Site(true, 5);
