@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "enemies/Enemy_Controller.h"
 #include "enemies/Enemy_Master.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
@@ -13,6 +14,7 @@ namespace sortie {
 
 SORTIE_REGISTER(Enemy_Animation) {
     t.field("sprinting", &Enemy_Animation::sprinting)
+        .field("farPoseInterval", &Enemy_Animation::farPoseInterval)
         .method("StartSprinting", &Enemy_Animation::StartSprinting)
         .method("StopSprinting", &Enemy_Animation::StopSprinting);
 }
@@ -42,7 +44,27 @@ void Enemy_Animation::SetHashes() { setHashes = true; }
 void Enemy_Animation::OnEnabled() {
     enemyMaster = FindEnemyMaster(*this, /*onRoot=*/false);
     myAnimator = gameObject().FindInChildren<Animator>();
+    controller = gameObject().Find<Enemy_Controller>();
     Subscribe(true);
+}
+
+void Enemy_Animation::OnFrame() { ChoosePoseDetail(); }
+
+// A soldier far from the player that has not been alerted and is not
+// fighting is posed every few frames: its decisions, its animation states
+// and events, and its shots (the bones are brought up to date before one
+// leaves the muzzle) are those of full detail. What lags by up to three
+// frames of limb swing is where its parts stand for a hit taken from more
+// than 28 metres away, while it still walks its patrol unaware: a shot at
+// the body still finds the body, the limbs' sway being a few centimetres
+// at most between poses. Near the player, alerted, or fighting, every frame.
+void Enemy_Animation::ChoosePoseDetail() {
+    Animator* a = myAnimator.get();
+    if (!a) return;
+    NavMeshAgent* agent = nAgent.get();
+    const Enemy_Controller* c = controller.get();
+    const bool unaware = !engaging_ && (!c || !c->isEnemyAert);
+    a->SetPoseInterval(agent && agent->isFar() && unaware ? farPoseInterval : 1);
 }
 
 void Enemy_Animation::OnDisabled() { Subscribe(false); }
@@ -92,11 +114,13 @@ void Enemy_Animation::SetAnimationCrouching(bool crouching) {
 
 void Enemy_Animation::SetEngaging() {
     if (!setHashes) SetHashes();
+    engaging_ = true;
     if (Animator* a = myAnimator.get()) a->SetBool(kEngaging, true);
 }
 
 void Enemy_Animation::SetDisengage() {
     Animator* a = myAnimator.get();
+    engaging_ = false;
     if (!a) return;
     if (!setHashes) SetHashes();
     a->SetBool(kEngaging, false);

@@ -14,6 +14,7 @@
 namespace sortie {
 
 class Animator;
+class Enemy_Controller;
 class Enemy_Master;
 class NavMeshAgent;
 class SplineMover;
@@ -25,8 +26,11 @@ public:
     Ref<Animator> myAnimator;
     Ref<NavMeshAgent> nAgent;
     Ref<SplineMover> sMove;
+    Ref<Enemy_Controller> controller;
     Ref<GameObject> myAIBodyTransform;
     bool sprinting = false;
+    // Bones of a far soldier that is not fighting are posed every this many frames (1: every frame).
+    int farPoseInterval = 4;
     bool setHashes = false;
 
     void SetAnimationToWalk();
@@ -50,8 +54,12 @@ public:
     void OnCreated() override;
     void OnEnabled() override;
     void OnDisabled() override;
+    void OnFrame() override;
+
 
 private:
+    void ChoosePoseDetail();
+    bool engaging_ = false;
     void SetHashes();
     void SetSprinting(bool on);
     void Subscribe(bool on);

@@ -5,6 +5,7 @@
 #include "enemies/Enemy_Controller.h"
 #include "enemies/Enemy_Master.h"
 #include "enemies/EnemyRocketLauncher.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Random.h"
@@ -111,6 +112,9 @@ void Enemy_Controller::StartFiring() {
     if (Enemy_Master* hub = enemyMaster.get()) hub->CallEventEnemyFire(true);
     GameObject* spawn = bulletSpawn.get();
     if (!spawn || !Target) return;
+    // The muzzle rides on the gun bone: a pose the animator skipped is put
+    // on first, so the round leaves from where it would at full detail.
+    if (Animator* a = gameObject().Find<Animator>()) a->CatchUpPose();
     const Vec3 from = spawn->transform().position();
     const Quat straight = math::LookRotation(math::Normalized(AimPoint() - from));
     const float pitch = Random::Range(-inaccuracy, inaccuracy);

@@ -7,6 +7,7 @@
 #include "mission/InGameController.h"
 #include "mission/MissionPeers.h"
 #include "mission/_LevelManager.h"
+#include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -146,6 +147,8 @@ void Enemy_Health::Die() {
             if (Renderer* r = muzzle->Find<Renderer>()) r->SetEnabled(false);
     }
     if (!deadReplacement) return;  // the body stays where it fell, still and silent
+    // The ragdoll copies the bones: a pose the animator skipped is put on first.
+    if (Animator* a = gameObject().Find<Animator>()) a->CatchUpPose();
     PutReplacementBody();
     // The soldier goes at the end of the frame; its parts leave the world
     // now, so the ragdoll lying where they stood is not pushed by them.

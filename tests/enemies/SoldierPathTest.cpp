@@ -1,10 +1,14 @@
-// A soldier walking its path by each loop type, and the path's bad data.
+// A soldier walking its path by each loop type, the path's bad data, and a
+// far soldier's coarser posing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "SoldierTestScene.h"
+#include "enemies/Enemy_Animation.h"
+#include "platform/animation/Animator.h"
 #include "platform/navigation/NavMeshAgent.h"
 
 using namespace sortie;
@@ -138,4 +142,67 @@ TEST(SoldierPath, APathWithoutWaypointsOrNoPathAtAllIsOneWarningAndTheSoldierSta
         EXPECT_EQ(LogSink::Instance().Count("Soldier 7 has no path! Please set Path Container."), 2);
         EXPECT_FALSE(soldier->Find<Enemy_Controller>()->isFiring);
     }
+}
+
+// Far from the player an unaware soldier's bones are posed every fourth
+// frame; what it does is the same frame for frame as at full detail, and a
+// soldier near the player, or alerted, is posed every frame.
+TEST(SoldierPath, AFarSoldierPosedLessOftenWalksAndAnimatesAsAtFullDetail) {
+    struct Trace {
+        std::vector<std::string> states;
+        std::vector<float> times;
+        std::vector<Vec3> positions;
+        std::vector<int> events;
+    };
+    auto patrol = [](int farPoseInterval, Trace& trace) {
+        SoldierScene s(140);
+        s.StandInPlayer({0, 0, -5});
+        PathManager* nearPath = s.Path("Near", {{-4, 0, 2}, {4, 0, 2}});
+        PathManager* farPath = s.Path("Far", {{-6, 0, 50}, {6, 0, 56}, {0, 0, 44}});
+        auto walk = [](PathManager* path) {
+            return [path](Enemy_Controller& ctl, Enemy_Health&) {
+                ctl.walkingPints = path;
+                ctl.loopType = Loop::AI;
+                ctl.onStart = true;
+                ctl.moveToPath = true;
+                ctl.EnemyPingPong = true;
+                ctl.PausedTime = {0.2f, 0.5f};
+            };
+        };
+        GameObject* nearSoldier = s.Soldier({0, 0, 2}, walk(nearPath));
+        GameObject* farSoldier = s.Soldier({0, 0, 50}, walk(farPath));
+        farSoldier->Find<Enemy_Animation>()->farPoseInterval = farPoseInterval;
+        Animator* nearAnimator = nearSoldier->Find<Animator>();
+        Animator* farAnimator = farSoldier->Find<Animator>();
+        s.Run(0.5, 1.0 / 60);
+        EXPECT_EQ(nearAnimator->poseInterval(), 1);
+        EXPECT_EQ(farAnimator->poseInterval(), farPoseInterval);
+        const uint64_t farPoses = farAnimator->posesWritten();
+        for (int frame = 0; frame < 600; ++frame) {
+            const uint64_t nearPoses = nearAnimator->posesWritten();
+            s.engine.Step(1.0 / 60);
+            EXPECT_EQ(nearAnimator->posesWritten(), nearPoses + 1) << "frame " << frame;
+            trace.states.push_back(farAnimator->currentStateName());
+            trace.times.push_back(farAnimator->normalizedTime());
+            trace.positions.push_back(farSoldier->transform().position());
+            trace.events.push_back(farAnimator->eventsFired());
+        }
+        const uint64_t posed = farAnimator->posesWritten() - farPoses;
+        if (farPoseInterval > 1) EXPECT_LE(posed, 600u / static_cast<uint64_t>(farPoseInterval) + 1);
+        // Alerted, it is watched closely again from the next frame on.
+        farSoldier->Find<Enemy_Controller>()->GetAlert();
+        s.engine.Step(1.0 / 60);
+        const uint64_t alerted = farAnimator->posesWritten();
+        s.engine.Step(1.0 / 60);
+        EXPECT_EQ(farAnimator->poseInterval(), 1);
+        EXPECT_EQ(farAnimator->posesWritten(), alerted + 1);
+    };
+    Trace coarse, detailed;
+    patrol(4, coarse);
+    patrol(1, detailed);
+    EXPECT_EQ(coarse.states, detailed.states);
+    EXPECT_EQ(coarse.times, detailed.times);
+    EXPECT_EQ(coarse.positions, detailed.positions);
+    EXPECT_EQ(coarse.events, detailed.events);
+    EXPECT_NE(std::count(coarse.states.begin(), coarse.states.end(), "Move"), 0);
 }

@@ -30,8 +30,9 @@ SORTIE_REGISTER(AnimationClip) {
 
 namespace {
 
-// The key before `time` and how far toward the next one it is.
-std::pair<size_t, float> Span(const std::vector<float>& times, float time) {
+}  // namespace
+
+KeySpan BoneTrack::SpanAt(float time) const {
     if (times.size() < 2 || time <= times.front()) return {0, 0.0f};
     if (time >= times.back()) return {times.size() - 1, 0.0f};
     const size_t next = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), time) - times.begin());
@@ -40,22 +41,20 @@ std::pair<size_t, float> Span(const std::vector<float>& times, float time) {
     return {at, gap > 0 ? (time - times[at]) / gap : 0.0f};
 }
 
-}  // namespace
-
-Vec3 BoneTrack::PositionAt(float time) const {
-    auto [at, f] = Span(times, time);
+Vec3 BoneTrack::PositionAt(KeySpan span) const {
+    auto [at, f] = span;
     if (f == 0 || at + 1 >= positions.size()) return positions[at];
     return glm::mix(positions[at], positions[at + 1], f);
 }
 
-Quat BoneTrack::RotationAt(float time) const {
+Quat BoneTrack::RotationAt(KeySpan span) const {
     if (rotationKeys.size() != rotations.size()) {
         // Read from content once; built here for a track made in code.
         auto& keys = const_cast<std::vector<Quat>&>(rotationKeys);
         keys.clear();
         for (Vec3 e : rotations) keys.push_back(math::Euler(e));
     }
-    auto [at, f] = Span(times, time);
+    auto [at, f] = span;
     if (f == 0 || at + 1 >= rotationKeys.size()) return rotationKeys[at];
     return glm::slerp(rotationKeys[at], rotationKeys[at + 1], f);
 }
@@ -89,10 +88,12 @@ std::string AnimationClip::Validate() const {
         if (events[i].time < 0 || events[i].time > length) return at + "/time: an event lies within the clip";
     }
     // Rotation keys once, so sampling never allocates.
-    for (const BoneTrack& tr : tracks) {
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const BoneTrack& tr = tracks[i];
         auto& keys = const_cast<std::vector<Quat>&>(tr.rotationKeys);
         keys.clear();
         for (Vec3 e : tr.rotations) keys.push_back(math::Euler(e));
+        const_cast<bool&>(tr.timesAsPrevious) = i > 0 && tr.times == tracks[i - 1].times;
     }
     return {};
 }

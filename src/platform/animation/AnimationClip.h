@@ -10,6 +10,7 @@
 //    "tracks": [{"bone": "LegL", "times": [0, 0.5, 1],
 //                "rotations": [[-30, 0, 0], [30, 0, 0], [-30, 0, 0]]}],
 //    "events": [{"time": 0.1, "function": "MuzzuleFlash"}]}
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@
 #include "platform/core/TypeInfo.h"
 
 namespace sortie {
+
+// Where a time falls among a track's keys: the key before it and how far
+// toward the next one.
+struct KeySpan {
+    size_t at = 0;
+    float f = 0;
+};
 
 struct BoneTrack {
     SORTIE_TYPE(BoneTrack)
@@ -29,11 +37,17 @@ public:
 
     bool movesPosition() const { return !positions.empty(); }
     bool movesRotation() const { return !rotations.empty(); }
-    Vec3 PositionAt(float time) const;
-    Quat RotationAt(float time) const;
+    Vec3 PositionAt(float time) const { return PositionAt(SpanAt(time)); }
+    Quat RotationAt(float time) const { return RotationAt(SpanAt(time)); }
+    KeySpan SpanAt(float time) const;
+    Vec3 PositionAt(KeySpan span) const;
+    Quat RotationAt(KeySpan span) const;
 
-    // Filled once the clip is read: the rotations as quaternions.
+    // Filled once the clip is read: the rotations as quaternions, and
+    // whether the key times are the previous track's (so a sample finds its
+    // place among them once for both).
     std::vector<Quat> rotationKeys;
+    bool timesAsPrevious = false;
 };
 
 struct AnimationEvent {

@@ -25,26 +25,33 @@ const std::string kNoState;
 
 void Animator::OnEnabled() { Engine::Current().Service<AnimationWorld>().Add(this); }
 void Animator::OnDisabled() {
+    // A ragdoll or a tool that takes over the bones finds the pose of the last frame.
+    CatchUpPose();
     if (auto* world = Engine::Current().FindService<AnimationWorld>()) world->Remove(this);
 }
 
 void Animator::EnsureBound() {
     if (controller.get() == bound_) return;
+    CatchUpPose();  // of the controller it leaves
     bound_ = controller.get();
     keepAlive_ = controller;
     Rebind();
 }
 
 void Animator::Rebind() {
+    CatchUpPose();
     bound_ = controller.get();
     keepAlive_ = controller;
     values_.clear();
     state_ = -1;
     stateTime_ = 0;
     fadeFrom_ = -1;
+    boneNames_.clear();
     bones_.clear();
     samples_.clear();
     clipBones_.clear();
+    poseOwed_ = false;
+    ResolveController();
     if (!bound_) return;
     for (const AnimatorParameter& p : bound_->parameters) {
         AnimatorParameterValue v;
@@ -55,6 +62,7 @@ void Animator::Rebind() {
         v.flag = p.defaultValue.value != 0;
         values_.push_back(v);
     }
+    ResolveController();
     // Every clip's bones are found now, so the first play of a clip in the
     // middle of a fight allocates nothing.
     for (const AnimatorState& state : bound_->states) {
@@ -168,10 +176,42 @@ void Animator::Enter(int state) {
     fadeFrom_ = -1;
 }
 
-bool Animator::ConditionHolds(const AnimatorCondition& c) const {
-    const AnimatorParameterValue* v = nullptr;
-    for (const AnimatorParameterValue& p : values_)
-        if (p.name == c.parameter) v = &p;
+void Animator::ResolveController() {
+    canonicalState_.clear();
+    blendParameter_.clear();
+    resolved_.clear();
+    conditionParameter_.clear();
+    if (!bound_) return;
+    for (const AnimatorState& s : bound_->states) {
+        canonicalState_.push_back(bound_->FindState(s.name));
+        // GetFloat's slot: the first of the name, and only if it is a Float.
+        int slot = -1;
+        for (size_t i = 0; i < values_.size(); ++i)
+            if (values_[i].name == s.blendParameter) {
+                if (values_[i].kind == AnimatorParameterKind::Float) slot = static_cast<int>(i);
+                break;
+            }
+        blendParameter_.push_back(slot);
+    }
+    for (const AnimatorTransition& tr : bound_->transitions) {
+        ResolvedTransition r;
+        r.fromAny = tr.fromAnyState();
+        r.from = r.fromAny ? -1 : bound_->FindState(tr.from);
+        r.to = bound_->FindState(tr.to);
+        r.firstCondition = static_cast<int>(conditionParameter_.size());
+        r.conditionCount = static_cast<int>(tr.conditions.size());
+        for (const AnimatorCondition& c : tr.conditions) {
+            int last = -1;  // of two parameters of the same name, a condition reads the later
+            for (size_t i = 0; i < values_.size(); ++i)
+                if (values_[i].name == c.parameter) last = static_cast<int>(i);
+            conditionParameter_.push_back(last);
+        }
+        resolved_.push_back(r);
+    }
+}
+
+bool Animator::ConditionHolds(const AnimatorCondition& c, int parameter) const {
+    const AnimatorParameterValue* v = parameter >= 0 ? &values_[static_cast<size_t>(parameter)] : nullptr;
     if (!v || !ConditionFitsKind(c.mode, v->kind)) return false;  // content checks reject these when loading
     const double value = v->kind == AnimatorParameterKind::Float ? v->number : v->integer;
     switch (c.mode) {
@@ -185,14 +225,15 @@ bool Animator::ConditionHolds(const AnimatorCondition& c) const {
     return false;
 }
 
-bool Animator::TransitionReady(const AnimatorTransition& tr) const {
+bool Animator::TransitionReady(const ResolvedTransition& r, const AnimatorTransition& tr) const {
     if (tr.exitTime >= 0) {
         const AnimatorState* s = CurrentState();
         double normalized = s && s->Length() > 0 ? stateTime_ / s->Length() : 1.0;
         if (normalized + 1e-6 < tr.exitTime) return false;
     }
-    for (const AnimatorCondition& c : tr.conditions)
-        if (!ConditionHolds(c)) return false;
+    for (int k = 0; k < r.conditionCount; ++k)
+        if (!ConditionHolds(tr.conditions[static_cast<size_t>(k)], conditionParameter_[static_cast<size_t>(r.firstCondition + k)]))
+            return false;
     return true;
 }
 
@@ -224,14 +265,18 @@ void Animator::Advance(double dt) {
         if (fadeElapsed_ >= fadeDuration_) fadeFrom_ = -1;
     }
     const int was = state_;
-    const std::string& current = s->name;
+    // States compared by their first index of the name, as names compare.
+    const int current = canonicalState_[static_cast<size_t>(state_)];
     bool fired = false;
     for (int pass = 0; pass < 2 && !fired; ++pass) {
-        for (const AnimatorTransition& tr : bound_->transitions) {
-            const bool any = tr.fromAnyState();
+        for (size_t i = 0; i < resolved_.size(); ++i) {
+            const ResolvedTransition& r = resolved_[i];
+            const AnimatorTransition& tr = bound_->transitions[i];
+            const bool any = r.fromAny;
             if ((pass == 0) != any) continue;
-            if (any ? (tr.to == current && !tr.canTransitionToSelf) : tr.from != current) continue;
-            if (bound_->FindState(tr.to) < 0 || !TransitionReady(tr)) continue;
+            if (r.to < 0) continue;
+            if (any ? (r.to == current && !tr.canTransitionToSelf) : r.from != current) continue;
+            if (!TransitionReady(r, tr)) continue;
             Fire(tr);
             fired = true;
             break;
@@ -241,45 +286,85 @@ void Animator::Advance(double dt) {
     // start with its next frame (one at time 0 included).
     if (state_ == was) FireEvents(before, stateTime_);
     else FireEvents(before, before + step);
-    if (bound_ && (CurrentState() && (CurrentState()->hasMotion() || fadeFrom_ >= 0))) PoseBones();
+    const AnimatorState* now = CurrentState();
+    if (bound_ && now && (now->hasMotion() || fadeFrom_ >= 0)) {
+        PoseInputs next = TakePoseInputs();
+        // A bone the new pose leaves alone keeps the owed one's: that goes on first.
+        if (poseOwed_ && !SameBones(owed_, next)) CatchUpPose();
+        owed_ = next;
+        poseOwed_ = true;
+        if (++framesSincePose_ >= poseInterval_) CatchUpPose();
+    }
+}
+
+void Animator::SetPoseInterval(int frames) {
+    frames = std::max(1, frames);
+    if (frames == poseInterval_) return;
+    poseInterval_ = frames;
+    if (frames == 1) return CatchUpPose();
+    // Spread by object so a crowd turned coarse does not pose all in one frame.
+    framesSincePose_ = static_cast<int>(Id().index % static_cast<uint32_t>(frames));
+}
+
+void Animator::CatchUpPose() {
+    if (!poseOwed_) return;
+    poseOwed_ = false;
+    framesSincePose_ = 0;
+    ++posesWritten_;
+    PoseBones(owed_);
 }
 
 // ------------------------------------------------------------------ the skeleton
 
 int Animator::BoneIndex(const std::string& name) {
-    for (size_t i = 0; i < bones_.size(); ++i)
-        if (bones_[i].first == name) return bones_[i].second ? static_cast<int>(i) : -1;
+    for (size_t i = 0; i < boneNames_.size(); ++i)
+        if (boneNames_[i] == name) return bones_[i] ? static_cast<int>(i) : -1;
     Transform* found = transform().FindDeep(name);
     GameObject* bone = found ? &found->gameObject() : nullptr;
     if (!bone) WarnOnce("bone:" + name, "no bone \"" + name + "\" under the animated object");
-    bones_.emplace_back(name, bone);
+    boneNames_.push_back(name);
+    bones_.emplace_back(bone);
     samples_.emplace_back();
     return bone ? static_cast<int>(bones_.size() - 1) : -1;
 }
 
-const std::vector<int>& Animator::TrackBones(const AnimationClip& clip) {
-    for (const auto& [c, bones] : clipBones_)
-        if (c == &clip) return bones;
-    std::vector<int> bones;
-    for (const BoneTrack& track : clip.tracks) bones.push_back(BoneIndex(track.bone));
-    clipBones_.emplace_back(&clip, std::move(bones));
-    return clipBones_.back().second;
+const Animator::ClipBones& Animator::FindClipBones(const AnimationClip& clip) {
+    for (const ClipBones& c : clipBones_)
+        if (c.clip == &clip) return c;
+    ClipBones c;
+    c.clip = &clip;
+    for (const BoneTrack& track : clip.tracks) {
+        const int i = BoneIndex(track.bone);
+        c.bones.push_back(i);
+        if (i < 0) continue;
+        if (i >= 64) {
+            c.wide = true;
+            continue;
+        }
+        if (track.movesPosition()) c.positions |= uint64_t{1} << i;
+        if (track.movesRotation()) c.rotations |= uint64_t{1} << i;
+    }
+    clipBones_.push_back(std::move(c));
+    return clipBones_.back();
 }
 
 void Animator::SampleClip(const AnimationClip& clip, double time, float weight) {
     const float t = clip.LocalTime(time);
     const std::vector<int>& bones = TrackBones(clip);
+    KeySpan span;
     for (size_t k = 0; k < clip.tracks.size(); ++k) {
         const BoneTrack& track = clip.tracks[k];
+        // Tracks keyed at the same times (most of a clip's) share one search.
+        if (k == 0 || !track.timesAsPrevious) span = track.SpanAt(t);
         const int i = bones[k];
         if (i < 0) continue;
         BoneSample& out = samples_[static_cast<size_t>(i)];
         if (track.movesPosition()) {
-            out.position += weight * track.PositionAt(t);
+            out.position += weight * track.PositionAt(span);
             out.positionWeight += weight;
         }
         if (track.movesRotation()) {
-            Quat q = track.RotationAt(t);
+            Quat q = track.RotationAt(span);
             // Blend on the same side of the sphere as what is there already.
             if (out.rotationWeight > 0 && glm::dot(out.rotation, q) < 0) q = -q;
             out.rotation += weight * q;
@@ -288,34 +373,101 @@ void Animator::SampleClip(const AnimationClip& clip, double time, float weight) 
     }
 }
 
-void Animator::SampleState(const AnimatorState& state, double time, float weight) {
-    if (state.motion) return SampleClip(*state.motion, time, weight);
-    if (state.blend.empty()) return;
-    const float value = GetFloat(state.blendParameter);
-    const std::vector<BlendMotion>& b = state.blend;
-    if (value <= b.front().threshold || b.size() == 1) return SampleClip(*b.front().motion, time, weight);
-    if (value >= b.back().threshold) return SampleClip(*b.back().motion, time, weight);
-    for (size_t k = 1; k < b.size(); ++k) {
-        if (value > b[k].threshold) continue;
-        const float gap = b[k].threshold - b[k - 1].threshold;
-        const float f = gap > 0 ? (value - b[k - 1].threshold) / gap : 1.0f;
-        SampleClip(*b[k - 1].motion, time, weight * (1 - f));
-        SampleClip(*b[k].motion, time, weight * f);
-        return;
-    }
+float Animator::BlendValue(const AnimatorState& state) {
+    if (state.blend.empty()) return 0;
+    const size_t index = static_cast<size_t>(&state - bound_->states.data());
+    const int slot = index < blendParameter_.size() ? blendParameter_[index] : -1;
+    return slot >= 0 ? values_[static_cast<size_t>(slot)].number : GetFloat(state.blendParameter);
 }
 
-void Animator::PoseBones() {
-    for (BoneSample& s : samples_) s = BoneSample{};
+Animator::PoseInputs Animator::TakePoseInputs() {
+    PoseInputs in;
     const AnimatorState* now = CurrentState();
-    float weight = 1;
+    in.state = now ? state_ : -1;
+    in.time = stateTime_;
     if (fadeFrom_ >= 0 && fadeDuration_ > 0) {
-        weight = static_cast<float>(std::min(1.0, fadeElapsed_ / fadeDuration_));
-        SampleState(bound_->states[static_cast<size_t>(fadeFrom_)], fadeFromTime_, 1 - weight);
+        const AnimatorState& from = bound_->states[static_cast<size_t>(fadeFrom_)];
+        in.fadeFrom = fadeFrom_;
+        in.fadeFromTime = fadeFromTime_;
+        in.fadeFromBlendValue = BlendValue(from);
+        in.fadeWeight = static_cast<float>(std::min(1.0, fadeElapsed_ / fadeDuration_));
     }
-    if (now) SampleState(*now, stateTime_, weight);
+    if (now) in.blendValue = BlendValue(*now);
+    return in;
+}
+
+Animator::PickedClips Animator::PickClips(const AnimatorState& state, float value, float weight) {
+    PickedClips p;
+    auto add = [&p](const AnimationClip* clip, float w) {
+        p.clip[p.count] = clip;
+        p.weight[p.count] = w;
+        ++p.count;
+    };
+    if (state.motion) {
+        add(state.motion.get(), weight);
+        return p;
+    }
+    if (state.blend.empty()) return p;
+    const std::vector<BlendMotion>& b = state.blend;
+    if (value <= b.front().threshold || b.size() == 1) add(b.front().motion.get(), weight);
+    else if (value >= b.back().threshold) add(b.back().motion.get(), weight);
+    else
+        for (size_t k = 1; k < b.size(); ++k) {
+            if (value > b[k].threshold) continue;
+            const float gap = b[k].threshold - b[k - 1].threshold;
+            const float f = gap > 0 ? (value - b[k - 1].threshold) / gap : 1.0f;
+            add(b[k - 1].motion.get(), weight * (1 - f));
+            add(b[k].motion.get(), weight * f);
+            break;
+        }
+    return p;
+}
+
+void Animator::SampleState(const AnimatorState& state, double time, float value, float weight) {
+    const PickedClips p = PickClips(state, value, weight);
+    for (int i = 0; i < p.count; ++i) SampleClip(*p.clip[i], time, p.weight[i]);
+}
+
+bool Animator::SameBones(const PoseInputs& a, const PoseInputs& b) {
+    // A bone's position is written when any clip moving it weighs anything;
+    // its rotation surely when one weighs over a millionth (the blended
+    // rotation is at least as long as its heaviest part), and perhaps when
+    // only lighter ones move it.
+    struct Written {
+        uint64_t positions = 0, rotations = 0, maybeRotations = 0;
+        bool wide = false;
+    };
+    auto written = [this](const PoseInputs& in) {
+        Written w;
+        const float weight = in.fadeFrom >= 0 ? in.fadeWeight : 1.0f;
+        auto take = [&](const PickedClips& p) {
+            for (int i = 0; i < p.count; ++i) {
+                if (!(p.weight[i] > 0)) continue;
+                const ClipBones& c = FindClipBones(*p.clip[i]);
+                w.wide = w.wide || c.wide;
+                w.positions |= c.positions;
+                (p.weight[i] > 1e-6f ? w.rotations : w.maybeRotations) |= c.rotations;
+            }
+        };
+        if (in.fadeFrom >= 0)
+            take(PickClips(bound_->states[static_cast<size_t>(in.fadeFrom)], in.fadeFromBlendValue, 1 - weight));
+        if (in.state >= 0) take(PickClips(bound_->states[static_cast<size_t>(in.state)], in.blendValue, weight));
+        return w;
+    };
+    const Written before = written(a), after = written(b);
+    return !before.wide && !after.wide && (before.positions & ~after.positions) == 0 &&
+           ((before.rotations | before.maybeRotations) & ~after.rotations) == 0;
+}
+
+void Animator::PoseBones(const PoseInputs& in) {
+    if (!bound_) return;
+    for (BoneSample& s : samples_) s = BoneSample{};
+    const float weight = in.fadeFrom >= 0 ? in.fadeWeight : 1.0f;
+    if (in.fadeFrom >= 0)
+        SampleState(bound_->states[static_cast<size_t>(in.fadeFrom)], in.fadeFromTime, in.fadeFromBlendValue, 1 - weight);
+    if (in.state >= 0) SampleState(bound_->states[static_cast<size_t>(in.state)], in.time, in.blendValue, weight);
     for (size_t i = 0; i < bones_.size(); ++i) {
-        GameObject* bone = bones_[i].second.get();
+        GameObject* bone = bones_[i].get();
         const BoneSample& s = samples_[i];
         if (!bone) continue;
         Transform& t = bone->transform();
@@ -329,7 +481,7 @@ void Animator::PoseBones() {
 const AnimationClip* Animator::EventClip(const AnimatorState& state) {
     if (state.motion) return state.motion.get();
     if (state.blend.empty()) return nullptr;
-    const float value = GetFloat(state.blendParameter);
+    const float value = BlendValue(state);
     const BlendMotion* best = &state.blend.front();
     for (const BlendMotion& m : state.blend)
         if (std::abs(m.threshold - value) < std::abs(best->threshold - value)) best = &m;

@@ -86,5 +86,6 @@ void NavMeshAgent::ResetPath() {
 }
 
 bool NavMeshAgent::isOnNavMesh() const { return world_ && world_->AgentOnMesh(*this); }
+bool NavMeshAgent::isFar() const { return world_ && state_ && state_->far; }
 
 }  // namespace sortie

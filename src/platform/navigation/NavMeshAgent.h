@@ -65,6 +65,9 @@ public:
     // Drops the path; the agent brakes to a halt.
     void ResetPath();
     bool isOnNavMesh() const;
+    // Far from the crowd's focus (NavigationWorld::SetFocus): nobody watches
+    // this agent closely, so it and what it carries may take less care.
+    bool isFar() const;
     // A stopped agent brakes to a halt and keeps its path; clearing it walks on.
     bool isStopped() const { return stopped_; }
     void SetStopped(bool stopped) { stopped_ = stopped; }

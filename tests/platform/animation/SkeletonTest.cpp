@@ -179,3 +179,82 @@ TEST(AnimationClipData, BadClipsAreRefusedWithWhereTheyWentWrong) {
         EXPECT_EQ(clip->Validate().rfind(c.error, 0), 0u) << clip->Validate();
     }
 }
+
+// A figure posed every fourth frame beside one posed every frame, driven
+// alike: the same states, events and parameter effects in the same frames,
+// and once caught up the very pose the detailed one has.
+TEST_F(SkeletonFixture, ACoarseFigureKeepsItsStatesAndEventsAndCatchesUpToTheExactPose) {
+    controller->parameters.push_back([] { AnimatorParameter p; p.name = "Forwards"; p.kind = AnimatorParameterKind::Float; return p; }());
+    controller->parameters.push_back([] { AnimatorParameter p; p.name = "Fire"; p.kind = AnimatorParameterKind::Trigger; return p; }());
+    AnimatorState& move = AddState("Move");
+    move.blendParameter = "Forwards";
+    move.blend = {{}, {}};
+    move.blend[0].motion = Swing("LegL", -10, 10, true, 0.1f);
+    move.blend[1].threshold = 4;
+    move.blend[1].motion = Swing("LegL", -40, 40, true, 0.3f);
+    auto shot = Swing("LegL", 5, 25, false);
+    shot->length = 0.3f;
+    shot->tracks[0].times = {0, 0.3f};
+    shot->events = {{}, {}};
+    shot->events[0].function = "Footstep";
+    shot->events[1].time = 0.15f;
+    shot->events[1].function = "Say";
+    shot->events[1].stringParameter = "recoil";
+    ASSERT_EQ(shot->Validate(), "");
+    AddState("Shoot").motion = shot;
+    AnimatorTransition fire;
+    fire.from = AnimatorTransition::kAnyState;
+    fire.to = "Shoot";
+    fire.conditions = {{"Fire", AnimatorConditionMode::True, 0}};
+    fire.duration = 0.06f;
+    AnimatorTransition back;
+    back.from = "Shoot";
+    back.to = "Move";
+    back.exitTime = 1;
+    back.duration = 0.1f;
+    controller->transitions = {fire, back};
+    Bind();
+    auto* nearNote = body->Add<StepNote>();
+
+    GameObject* farBody = engine.New("Far soldier");
+    GameObject* farLeg = engine.New("LegL", engine.New("Hips", farBody));
+    Animator* far = farBody->Add<Animator>();
+    far->controller = controller;
+    auto* farNote = farBody->Add<StepNote>();
+    far->SetPoseInterval(4);
+
+    for (int frame = 0; frame < 120; ++frame) {
+        SCOPED_TRACE(frame);
+        const float forwards = static_cast<float>(frame % 50) * 0.1f;
+        for (Animator* a : {animator, far}) {
+            a->SetFloat("Forwards", forwards);
+            if (frame % 37 == 5) a->SetTrigger("Fire");
+        }
+        const uint64_t nearPoses = animator->posesWritten(), nearVersion = leg->transform().Version();
+        engine.Step(1.0 / 60);
+        EXPECT_EQ(far->currentStateName(), animator->currentStateName());
+        EXPECT_FLOAT_EQ(far->normalizedTime(), animator->normalizedTime());
+        EXPECT_EQ(farNote->notes, nearNote->notes);
+        EXPECT_EQ(far->IsTriggerSet("Fire"), animator->IsTriggerSet("Fire"));
+        // The detailed figure's bones move every frame.
+        EXPECT_EQ(animator->posesWritten(), nearPoses + 1);
+        EXPECT_GT(leg->transform().Version(), nearVersion);
+        if (frame % 9 == 0) {
+            far->CatchUpPose();
+            EXPECT_EQ(farLeg->transform().localRotation(), leg->transform().localRotation());
+            EXPECT_EQ(farLeg->transform().localPosition(), leg->transform().localPosition());
+        }
+    }
+    EXPECT_EQ(nearNote->notes.size(), 7u);  // four shots, two events each but the last's second
+    EXPECT_LT(far->posesWritten(), animator->posesWritten() * 2 / 3);
+    // Back to every frame: the owed pose goes on at once, and from then on each frame's.
+    far->SetPoseInterval(1);
+    EXPECT_EQ(farLeg->transform().localRotation(), leg->transform().localRotation());
+    engine.Step(1.0 / 60);
+    EXPECT_EQ(farLeg->transform().localRotation(), leg->transform().localRotation());
+    // A disabled figure is left in the pose of its last frame.
+    far->SetPoseInterval(4);
+    engine.Run(2, 1.0 / 60);
+    far->SetEnabled(false);
+    EXPECT_EQ(farLeg->transform().localRotation(), leg->transform().localRotation());
+}
