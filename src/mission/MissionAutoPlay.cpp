@@ -801,8 +801,9 @@ GameObject* MissionAutoPlayer::RoundsWorthFetching(KitPlayer& player) const {
     const Vec3 here = transform().position();
     GameObject* nearest = nullptr;
     float best = kRoundsFetchDistance;
-    for (KitWeaponPickup* pickup : Engine::Current().FindAllInScene<KitWeaponPickup>()) {
-        if (pickup->weaponNumber != switcher->currentWeapon || !pickup->enabled()) continue;
+    // Asked every frame: the live list holds the enabled pick-ups, so nothing is scanned.
+    for (KitWeaponPickup* pickup : Engine::Current().Live<KitWeaponPickup>()) {
+        if (pickup->weaponNumber != switcher->currentWeapon) continue;
         if (!lastMagazine && firearm->reserveAmmo + pickup->ammo > firearm->maxReserveAmmo) continue;
         const float d = glm::distance(here, pickup->transform().position());
         if (d < best) {

@@ -31,7 +31,6 @@ constexpr const char* kCreateSchema =
 static_assert(kApplicationId == 1400000614 && kSchemaVersion == 1, "keep the schema text in step with the constants");
 
 constexpr const char* kGetSql = "SELECT type, value FROM prefs WHERE key = ?1";
-constexpr const char* kHasSql = "SELECT 1 FROM prefs WHERE key = ?1";
 constexpr const char* kSetSql =
     "INSERT INTO prefs(key, type, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
@@ -168,7 +167,6 @@ struct PreferenceStore::Impl {
     prefs_files::ProfileLock lock;
     sqlite3* db = nullptr;
     sqlite3_stmt* get = nullptr;
-    sqlite3_stmt* has = nullptr;
     sqlite3_stmt* set = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* delAll = nullptr;
@@ -192,8 +190,31 @@ struct PreferenceStore::Impl {
         return unsavedDeleteAll ? &deleted : nullptr;
     }
     void Remember(std::string_view key, bool saved, Unsaved value) {
+        Forget(key);
         if (saved) unsaved.erase(std::string(key));
         else unsaved[std::string(key)] = std::move(value);
+    }
+
+    // What the database holds for a key, as last read. The game reads some
+    // keys every frame (the grenade count on the HUD), and nothing but this
+    // store changes the database while it is open (the lock file and
+    // SQLite's exclusive lock keep everyone else out), so a row read once
+    // stays true until this store writes or deletes that key: every write
+    // forgets the key before it is answered again. Only reads that reached
+    // the database are kept; a failed read is tried again next time.
+    struct Row {
+        bool present = false;
+        std::string type;  // the type column's bytes
+        int valueType = SQLITE_NULL;
+        sqlite3_int64 i = 0;
+        double f = 0;
+        std::string s;
+    };
+    std::map<std::string, Row, std::less<>> rows;
+    static constexpr size_t kMaxRowsKept = 4096;  // a store is a few hundred keys; this only bounds odd callers
+
+    void Forget(std::string_view key) {
+        if (auto it = rows.find(key); it != rows.end()) rows.erase(it);
     }
 
     ~Impl() { Close(); }
@@ -201,7 +222,7 @@ struct PreferenceStore::Impl {
     // Closing the database before the lock (a member) is released keeps a
     // newly started copy of the game from opening a file still in use.
     void Close() {
-        for (sqlite3_stmt** st : {&get, &has, &set, &del, &delAll}) {
+        for (sqlite3_stmt** st : {&get, &set, &del, &delAll}) {
             sqlite3_finalize(*st);
             *st = nullptr;
         }
@@ -270,7 +291,7 @@ struct PreferenceStore::Impl {
         const struct {
             sqlite3_stmt** st;
             const char* sql;
-        } statements[] = {{&get, kGetSql}, {&has, kHasSql}, {&set, kSetSql}, {&del, kDeleteSql}, {&delAll, kDeleteAllSql}};
+        } statements[] = {{&get, kGetSql}, {&set, kSetSql}, {&del, kDeleteSql}, {&delAll, kDeleteAllSql}};
         for (const auto& s : statements) {
             if (sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.st, nullptr) != SQLITE_OK) {
                 error = std::string("cannot prepare statements: ") + sqlite3_errmsg(db);
@@ -293,37 +314,50 @@ struct PreferenceStore::Impl {
         Log("preferences: reading from " + Where() + " works again");
     }
 
-    // Looks up `key`; when it holds a value of type `type`, hands the
-    // statement (positioned on the row, value in column 1) to `use`.
-    template <typename Use>
-    void Read(std::string_view key, std::string_view type, Use&& use) {
-        if (!get) return;
+    // The row of `key`, read from the database the first time it is asked
+    // for; null when it could not be read (reported once, defaults used).
+    const Row* Lookup(std::string_view key) {
+        if (auto it = rows.find(key); it != rows.end()) return &it->second;
+        if (!get) return nullptr;
         ResetOnExit reset(get);
         int rc = BindText(get, 1, key);
         if (rc == SQLITE_OK) rc = sqlite3_step(get);
+        Row row;
         if (rc == SQLITE_ROW) {
             ReadSucceeded();
+            row.present = true;
             const auto* stored = static_cast<const char*>(sqlite3_column_blob(get, 0));
-            const auto storedSize = static_cast<size_t>(sqlite3_column_bytes(get, 0));
-            if (stored && std::string_view(stored, storedSize) == type) use(get);
+            if (stored) row.type.assign(stored, static_cast<size_t>(sqlite3_column_bytes(get, 0)));
+            row.valueType = sqlite3_column_type(get, 1);
+            if (row.valueType == SQLITE_INTEGER) {
+                row.i = sqlite3_column_int64(get, 1);
+                row.f = sqlite3_column_double(get, 1);
+            } else if (row.valueType == SQLITE_FLOAT) {
+                row.f = sqlite3_column_double(get, 1);
+            } else if (row.valueType == SQLITE_TEXT) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get, 1));
+                row.s.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(get, 1)));
+            }
         } else if (rc == SQLITE_DONE) {
             ReadSucceeded();
-        } else if (Primary(rc) != SQLITE_TOOBIG) {  // an oversized key cannot be stored, so it is simply absent
-            ReportReadFailure(rc);
+        } else {
+            // An oversized key cannot be stored, so it is simply absent.
+            if (Primary(rc) != SQLITE_TOOBIG) ReportReadFailure(rc);
+            return nullptr;
         }
+        if (rows.size() >= kMaxRowsKept) rows.clear();
+        return &rows.emplace(std::string(key), std::move(row)).first->second;
+    }
+
+    // The row of `key` when it holds a value of type `type`, else null.
+    const Row* Read(std::string_view key, std::string_view type) {
+        const Row* row = Lookup(key);
+        return row && row->present && row->type == type ? row : nullptr;
     }
 
     bool Has(std::string_view key) {
-        if (!has) return false;
-        ResetOnExit reset(has);
-        int rc = BindText(has, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_step(has);
-        if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-            ReadSucceeded();
-            return rc == SQLITE_ROW;
-        }
-        if (Primary(rc) != SQLITE_TOOBIG) ReportReadFailure(rc);
-        return false;
+        const Row* row = Lookup(key);
+        return row && row->present;
     }
 
     // What a failed write was doing, for the log: "save \"volume\"".
@@ -384,6 +418,7 @@ struct PreferenceStore::Impl {
 
     void DeleteAll() {
         const bool saved = Write(delAll, SQLITE_OK, "delete all preferences", {}, false);
+        rows.clear();
         unsaved.clear();
         unsavedDeleteAll = !saved;
     }
@@ -572,11 +607,8 @@ int PreferenceStore::GetInt(std::string_view key, int defaultValue) noexcept {
         int value = defaultValue;
         if (const Impl::Unsaved* u = impl_->FindUnsaved(key))
             return u->type == kTypeInt && u->i >= INT_MIN && u->i <= INT_MAX ? static_cast<int>(u->i) : defaultValue;
-        impl_->Read(key, kTypeInt, [&](sqlite3_stmt* st) {
-            if (sqlite3_column_type(st, 1) != SQLITE_INTEGER) return;
-            const sqlite3_int64 stored = sqlite3_column_int64(st, 1);
-            if (stored >= INT_MIN && stored <= INT_MAX) value = static_cast<int>(stored);
-        });
+        if (const Impl::Row* row = impl_->Read(key, kTypeInt))
+            if (row->valueType == SQLITE_INTEGER && row->i >= INT_MIN && row->i <= INT_MAX) value = static_cast<int>(row->i);
         return value;
     } catch (...) {
         return defaultValue;
@@ -589,10 +621,8 @@ float PreferenceStore::GetFloat(std::string_view key, float defaultValue) noexce
         float value = defaultValue;
         if (const Impl::Unsaved* u = impl_->FindUnsaved(key))
             return u->type == kTypeFloat ? static_cast<float>(u->f) : defaultValue;
-        impl_->Read(key, kTypeFloat, [&](sqlite3_stmt* st) {
-            const int t = sqlite3_column_type(st, 1);
-            if (t == SQLITE_FLOAT || t == SQLITE_INTEGER) value = static_cast<float>(sqlite3_column_double(st, 1));
-        });
+        if (const Impl::Row* row = impl_->Read(key, kTypeFloat))
+            if (row->valueType == SQLITE_FLOAT || row->valueType == SQLITE_INTEGER) value = static_cast<float>(row->f);
         return value;
     } catch (...) {
         return defaultValue;
@@ -604,11 +634,8 @@ std::string PreferenceStore::GetString(std::string_view key, std::string_view de
         std::lock_guard hold(impl_->mutex);
         std::string value(defaultValue);
         if (const Impl::Unsaved* u = impl_->FindUnsaved(key)) return u->type == kTypeString ? u->s : value;
-        impl_->Read(key, kTypeString, [&](sqlite3_stmt* st) {
-            if (sqlite3_column_type(st, 1) != SQLITE_TEXT) return;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            value.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(st, 1)));
-        });
+        if (const Impl::Row* row = impl_->Read(key, kTypeString))
+            if (row->valueType == SQLITE_TEXT) value = row->s;
         return value;
     } catch (...) {
         return {};

@@ -131,6 +131,50 @@ TEST_P(PreferenceSemantics, FileStoreAfterReopening) {
     EXPECT_EQ(LoggedErrors().size(), c.logsError ? 1u : 0u);
 }
 
+// Reads are kept between calls, so every key is read before the writes too:
+// a write must replace what was read.
+void ReadEverything(PreferenceStore& store, const std::string& key) {
+    for (const std::string& k : {key, std::string("a"), std::string("b")}) {
+        store.HasKey(k);
+        store.GetInt(k, kIntDefault);
+        store.GetFloat(k, kFloatDefault);
+        store.GetString(k, kStringDefault);
+    }
+}
+
+TEST_P(PreferenceSemantics, ReadBeforeAndAfterWritingInMemory) {
+    const Case& c = GetParam();
+    auto store = PreferenceStore::OpenInMemory();
+    ASSERT_TRUE(store);
+    ReadEverything(*store, c.key);
+    c.write(*store);
+    ExpectReads(*store, c);
+    ExpectReads(*store, c);
+}
+
+TEST_P(PreferenceSemantics, ReadBeforeAndAfterWritingAFileStore) {
+    const Case& c = GetParam();
+    TempDir dir;
+    const std::string path = dir / "prefs.sqlite";
+    {
+        auto opened = PreferenceStore::OpenFile(path);
+        ASSERT_TRUE(opened) << opened.error;
+        c.write(*opened.store);
+    }
+    auto reopened = PreferenceStore::OpenFile(path);
+    ASSERT_TRUE(reopened) << reopened.error;
+    ReadEverything(*reopened.store, c.key);
+    ExpectReads(*reopened.store, c);
+    // What was read from the file gives way to each later write.
+    reopened.store->SetInt(c.key, 11);
+    EXPECT_EQ(reopened.store->GetInt(c.key, kIntDefault), 11);
+    EXPECT_EQ(reopened.store->GetString(c.key, kStringDefault), kStringDefault);
+    reopened.store->DeleteKey(c.key);
+    EXPECT_FALSE(reopened.store->HasKey(c.key));
+    c.write(*reopened.store);
+    ExpectReads(*reopened.store, c);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, PreferenceSemantics, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -162,6 +206,55 @@ TEST(PreferenceStore, SessionStoreDefaultsToMemoryAndCanBeReplaced) {
     auto again = PreferenceStore::OpenFile(dir / "prefs.sqlite");
     ASSERT_TRUE(again) << again.error;
     EXPECT_EQ(again.store->GetInt("volume"), 8);
+}
+
+}  // namespace
+}  // namespace sortie
+
+namespace sortie {
+namespace {
+
+// A key read every frame between changes of every kind: each read gives the
+// latest value, in the session and after the store is opened again.
+TEST(PreferenceStore, EachReadBetweenChangesGivesTheLatestValue) {
+    prefs_test::TempDir dir;
+    const std::string path = dir / "prefs.sqlite";
+    auto opened = PreferenceStore::OpenFile(path);
+    ASSERT_TRUE(opened) << opened.error;
+    PreferenceStore& p = *opened.store;
+    const struct Step {
+        const char* what;
+        std::function<void(PreferenceStore&)> change;
+        bool has;
+        int asInt;
+        float asFloat;
+        std::string asString;
+    } steps[] = {
+        {"absent", [](PreferenceStore&) {}, false, kIntDefault, kFloatDefault, kStringDefault},
+        {"set", [](PreferenceStore& s) { s.SetInt("grenades", 3); }, true, 3, kFloatDefault, kStringDefault},
+        {"set again", [](PreferenceStore& s) { s.SetInt("grenades", 2); }, true, 2, kFloatDefault, kStringDefault},
+        {"another type", [](PreferenceStore& s) { s.SetFloat("grenades", 1.5f); }, true, kIntDefault, 1.5f, kStringDefault},
+        {"a string", [](PreferenceStore& s) { s.SetString("grenades", "two"); }, true, kIntDefault, kFloatDefault, "two"},
+        {"deleted", [](PreferenceStore& s) { s.DeleteKey("grenades"); }, false, kIntDefault, kFloatDefault, kStringDefault},
+        {"set after delete", [](PreferenceStore& s) { s.SetInt("grenades", 5); }, true, 5, kFloatDefault, kStringDefault},
+        {"all deleted", [](PreferenceStore& s) { s.DeleteAll(); }, false, kIntDefault, kFloatDefault, kStringDefault},
+        {"set after all", [](PreferenceStore& s) { s.SetInt("grenades", 4); }, true, 4, kFloatDefault, kStringDefault},
+        {"NaN refused", [](PreferenceStore& s) { s.SetFloat("grenades", std::nanf("")); }, true, 4, kFloatDefault, kStringDefault},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(p);
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_EQ(p.HasKey("grenades"), step.has);
+            EXPECT_EQ(p.GetInt("grenades", kIntDefault), step.asInt);
+            EXPECT_EQ(p.GetFloat("grenades", kFloatDefault), step.asFloat);
+            EXPECT_EQ(p.GetString("grenades", kStringDefault), step.asString);
+        }
+    }
+    opened.store.reset();
+    auto reopened = PreferenceStore::OpenFile(path);
+    ASSERT_TRUE(reopened) << reopened.error;
+    EXPECT_EQ(reopened.store->GetInt("grenades", kIntDefault), 4);
 }
 
 }  // namespace
