@@ -14,7 +14,9 @@ scripts/make_levels.py) already stands near a point, the soldier takes cover
 behind that instead: no sandbag is put down within reach of a building,
 wall or container, and no point is left inside one.
 
-Running it again gives the same levels.
+Running it again gives the same levels, with every soldier on the flat:
+run scripts/soldiers_on_heights.py afterwards to send the few listed there
+back up onto the heights.
 
     python3 scripts/levels_with_soldiers.py
 

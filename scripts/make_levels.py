@@ -7,7 +7,7 @@ column). One letter per cell says what stands there:
 
     H house (doorways, windows, flat roof)   h small house or shed
     G long barracks block                    C walled courtyard with gates
-    X ruin: broken low walls                 T watchtower on legs
+    X ruin: broken low walls                 T watchtower on legs (its platform walkable)
     W wall across the cell, with a gap       S sandbag line
     N sandbag nest (three sides)             K shipping containers
     k crates and barrels                     M market stalls under awnings
@@ -35,6 +35,9 @@ Run it after scripts/levels_with_soldiers.py has placed the soldiers, and
 run that again afterwards so sandbags and points keep out of the walls:
 
     python3 scripts/levels_with_soldiers.py && python3 scripts/make_levels.py && python3 scripts/levels_with_soldiers.py
+
+and then scripts/soldiers_on_heights.py, which sends a few soldiers up onto
+the raised ground and the towers.
 
 Running it again gives the same scenery. The scenery keeps clear of nests,
 vehicles and objectives in a level file, but the committed levels were made
@@ -302,13 +305,13 @@ class Piece:
 
 
 def blocks_walking(b):
-    if b.nav == "walk":
-        return True
-    if not b.solid:
-        return False
     tall = b.size[0] if abs(abs(b.roll) - 90) < 1 else b.size[1]
     bottom = b.centre[1] - tall / 2
     top = b.centre[1] + tall / 2
+    if b.nav == "walk":
+        return bottom < 1.7  # raised ground is in the way; a tower's platform is overhead
+    if not b.solid:
+        return False
     return bottom < 1.7 and top > 0.25
 
 
@@ -464,7 +467,9 @@ def tower(p, style, name, h=5.5):
         boxes.append(Box("%s leg %d" % (name, i), [sx * 1.4, h / 2, sz * 1.4], [0.3, h, 0.3], legs_mat, legs_c))
         boxes.append(Box("%s post %d" % (name, i), [sx * 1.5, h + 1.6, sz * 1.5], [0.15, 2.2, 0.15], legs_mat, legs_c,
                          solid=False, nav=None))
-    boxes.append(Box(name + " platform", [0, h + 0.1, 0], [3.6, 0.2, 3.6], "wood", p["wood"], nav=None))
+    # The platform is walkable: a soldier posted up there (he came by the ladder)
+    # has the navigation mesh under his feet, an island of its own.
+    boxes.append(Box(name + " platform", [0, h + 0.1, 0], [3.6, 0.2, 3.6], "wood", p["wood"], nav="walk"))
     rail = p["sandbag"] if style == "Mission 2" else p["wood"]
     for side, (cx, cz, sx, sz) in {"s": (0, -1.7, 3.6, 0.2), "n": (0, 1.7, 3.6, 0.2), "w": (-1.7, 0, 0.2, 3.6),
                                    "e": (1.7, 0, 0.2, 3.6)}.items():

@@ -265,10 +265,18 @@ void MachineGunEnemyHealth::Die(RigidBody* hitBody) {
     // A marked nest loses its arrow as it dies, not when its wreck goes.
     if (OffScreenObject* marker = gameObject().Find<OffScreenObject>()) marker->RemoveObjectFromScreenAfterDead();
     onDie.Invoke();
+    NoLongerFlesh();
     if (bodies_.size() <= 1)
         ReplacementDeath();
     else if (!ragdollActive)
         RagdollDeath(hitBody);
+}
+
+// The gunner's parts bleed while he lives; the fallen body is a body like a
+// soldier's left behind, struck in dust, and the player's automatic fire lets it be.
+void MachineGunEnemyHealth::NoLongerFlesh() {
+    for (const Ref<Collider>& c : colliders_)
+        if (c && c->gameObject().HasTag("Flesh")) c->gameObject().tag = "Untagged";
 }
 
 void MachineGunEnemyHealth::PlayDieSound() {

@@ -120,6 +120,7 @@ public:
 
 private:
     void Die(RigidBody* hitBody);
+    void NoLongerFlesh();
     void RagdollDeath(RigidBody* hitBody);
     void ReplacementDeath();
     void PlayDieSound();

@@ -29,6 +29,7 @@
 #include "platform/kits/fps/KitWeapon.h"
 #include "platform/kits/fps/KitWeaponPickup.h"
 #include "platform/kits/fps/KitWeaponSwitcher.h"
+#include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
@@ -394,6 +395,18 @@ constexpr float kRocketReach = 120;
 // A target hidden this long is not just ducking behind its cover.
 constexpr double kOutOfSightSeconds = 2.5;
 
+// A soldier standing this far above the player's eye, on the mesh, is posted
+// on a height the player does not climb (a watchtower's platform); the player
+// keeps this many metres back per metre up, where it shows over the rails.
+constexpr float kPostedAbove = 3.0f;
+constexpr float kKeepBackPerMetreUp = 2.2f;
+
+bool PostedHighAbove(GameObject& enemy, Vec3 toTarget) {
+    if (toTarget.y < kPostedAbove) return false;
+    const NavMeshAgent* agent = enemy.Find<NavMeshAgent>();
+    return agent && agent->enabled() && agent->isOnNavMesh();
+}
+
 // Rounds further away than this are not worth leaving the fight for.
 constexpr float kRoundsFetchDistance = 100;
 
@@ -734,7 +747,13 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     // on its body. A target out of sight for longer than a soldier ducks
     // behind its sandbags is behind a wall: walk round to where it shows.
     float reach = WeaponReach(player);
-    if (mission_soldiers::IsSoldier(enemy) && !mission_soldiers::IsVehicle(enemy))
+    // A soldier up on a tower is not walked up to: under it the platform hides
+    // it, close in the rails do. From where it shows, what shows is worth a round.
+    const bool postedAbove = PostedHighAbove(enemy, toTarget);
+    const bool keepBack = postedAbove && flat < kKeepBackPerMetreUp * toTarget.y;
+    if (postedAbove)
+        steady = steady || clear;
+    else if (mission_soldiers::IsSoldier(enemy) && !mission_soldiers::IsVehicle(enemy))
         reach = std::min(reach, SteadyRange(player));
     // With the launcher handed over, rockets reach as far as they lock, and
     // a homing rocket needs no steady aim.
@@ -755,7 +774,7 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
     const bool outOfSight = now - lastSeenAt_ > kOutOfSightSeconds;
     // Only part of it shows (over cover, in a window) and too small for the
     // gun's spread from here: come closer rather than spend rounds on the wall.
-    const bool walk = tooFar || outOfSight || !steady;
+    const bool walk = (tooFar || outOfSight || !steady) && !keepBack;
     // On the way the player faces where it walks (the next corner round the
     // walls) until the target is in sight and in reach.
     float turn = yawError;
@@ -774,6 +793,7 @@ void MissionAutoPlayer::AimAndFire(KitPlayer& player, GameObject& enemy) {
                   unit > 0 ? math::Clamp(pitchError, -most, most) / unit : 0};
 
     want_.move.y = walk && std::abs(walkError) < 30 ? 1.0f : 0.0f;
+    if (keepBack && std::abs(yawError) < 30) want_.move.y = -1.0f;  // backs off, facing it
     want_.move.x = want_.move.y > 0 ? SideStepAroundObstacles() : 0.0f;
 
     const bool onTarget = std::abs(yawError) < aimToleranceDegrees && std::abs(pitchError) < aimToleranceDegrees;

@@ -8,6 +8,7 @@
 #include "mission/OffScreenController.h"
 #include "platform/kits/pool/ObjectPool.h"
 #include "platform/kits/tactical/TacticalBullet.h"
+#include "platform/render/HitEffects.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Renderer.h"
 
@@ -122,6 +123,24 @@ TEST(MachineGunNest, DiesOnceAtZeroDropsItsBombOnceAndFallsSilent) {
     const int fired = s.gun->bulletsFired();
     s.Run(2);
     EXPECT_EQ(s.gun->bulletsFired(), fired) << "a dead nest never fires again";
+}
+
+// A hit shows blood on the living gunner, as on a soldier, and dust on his
+// fallen body, which the player's automatic fire no longer takes for a target.
+TEST(MachineGunNest, TheLivingGunnerBleedsAndHisFallenBodyIsStruckInDust) {
+    NestScene s;
+    s.Run(0.1);
+    MachineGunEnemyLocationDamage* body = s.PartNamed("Body");
+    MachineGunEnemyLocationDamage* head = s.PartNamed("Head");
+    ASSERT_TRUE(body && head);
+    for (MachineGunEnemyLocationDamage* part : {body, head})
+        EXPECT_EQ(HitEffects::SurfaceOf(part->gameObject()), ImpactSurface::Flesh) << part->gameObject().name;
+    for (int i = 0; i < 2; ++i) body->ApplyDamage(60, Vec3(0, 0, 1), Vec3(0, 1, -10), nullptr, true, false);
+    ASSERT_TRUE(s.health->dead());
+    for (MachineGunEnemyLocationDamage* part : {body, head}) {
+        EXPECT_NE(HitEffects::SurfaceOf(part->gameObject()), ImpactSurface::Flesh) << part->gameObject().name;
+        EXPECT_FALSE(part->gameObject().HasTag("Flesh")) << part->gameObject().name;
+    }
 }
 
 TEST(MachineGunNest, APartWithoutItsHealthSaysSoAndTheMissionsEndStopsEveryNest) {
