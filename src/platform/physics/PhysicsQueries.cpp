@@ -158,191 +158,6 @@ private:
 
 }  // namespace
 
-namespace {
-
-// Bullet answers a ray against a box, sphere or capsule with its general
-// convex cast, which walks towards the surface and stops once it is within
-// a centimetre of it. So a ray that misses the shape grown by more than that
-// does not hit it, and one that enters the grown shape only beyond the
-// nearest hit so far is not nearer. The walk below asks Bullet only about
-// shapes the ray could hit, which spares most casts (most rays pass a
-// soldier's parts or a wall's corner by a wide margin); each hit it reports
-// is Bullet's own. Now and then Bullet's cast also calls a miss a hit: a line
-// passing a soldier's hips by a few centimetres was counted as striking them
-// half a metre beyond them. Those false hits are gone.
-constexpr btScalar kNearMissReach = btScalar(0.02);  // the centimetre, with room for rounding
-
-// Where the segment from + t * (to - from), t in [0, 1], first enters the
-// box of half extents `half` about the origin; false when it never does.
-bool EntersBox(const btVector3& from, const btVector3& to, const btVector3& half, btScalar& enter) {
-    btScalar lo = 0, hi = 1;
-    const btVector3 d = to - from;
-    for (int i = 0; i < 3; ++i) {
-        if (btFabs(d[i]) < btScalar(1e-12)) {
-            if (btFabs(from[i]) > half[i]) return false;
-            continue;
-        }
-        btScalar a = (-half[i] - from[i]) / d[i];
-        btScalar b = (half[i] - from[i]) / d[i];
-        if (a > b) std::swap(a, b);
-        lo = std::max(lo, a);
-        hi = std::min(hi, b);
-        if (lo > hi) return false;
-    }
-    enter = lo;
-    return true;
-}
-
-// The same for the ball of `radius` about the origin.
-bool EntersBall(const btVector3& from, const btVector3& to, btScalar radius, btScalar& enter) {
-    const btVector3 d = to - from;
-    const btScalar c = from.length2() - radius * radius;
-    if (c <= 0) {
-        enter = 0;
-        return true;
-    }
-    const btScalar a = d.length2();
-    const btScalar b = from.dot(d);
-    if (b >= 0 || a <= 0) return false;  // starting outside and not heading in
-    const btScalar disc = b * b - a * c;
-    if (disc < 0) return false;
-    enter = (-b - btSqrt(disc)) / a;
-    return enter <= 1;
-}
-
-// Whether a ray in the shape's own frame could reach it, and from which
-// fraction on at the earliest. True for every shape it cannot judge.
-bool MayHitShape(const btCollisionShape* shape, const btVector3& from, const btVector3& to, btScalar& enter) {
-    enter = 0;
-    switch (shape->getShapeType()) {
-        case BOX_SHAPE_PROXYTYPE: {
-            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-            return EntersBox(from, to, half + btVector3(kNearMissReach, kNearMissReach, kNearMissReach), enter);
-        }
-        case SPHERE_SHAPE_PROXYTYPE:
-            return EntersBall(from, to, static_cast<const btSphereShape*>(shape)->getRadius() + kNearMissReach, enter);
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            // The capsule's own box: the ray must cross it, and cannot touch
-            // the capsule before it enters it.
-            const auto* capsule = static_cast<const btCapsuleShape*>(shape);
-            const btScalar r = capsule->getRadius() + kNearMissReach;
-            btVector3 half(r, r, r);
-            half[capsule->getUpAxis()] += capsule->getHalfHeight();
-            return EntersBox(from, to, half, enter);
-        }
-        default: return true;
-    }
-}
-
-// One shape of an object, in the world at `pose`: Bullet's answer, asked
-// only when the ray could hit it before the nearest hit so far.
-void RayTestShape(const btTransform& rayFrom, const btTransform& rayTo, const btCollisionObjectWrapper& shape,
-                  btCollisionWorld::RayResultCallback& result) {
-    const btTransform& pose = shape.getWorldTransform();
-    btScalar enter = 0;
-    if (!MayHitShape(shape.getCollisionShape(), pose.invXform(rayFrom.getOrigin()), pose.invXform(rayTo.getOrigin()),
-                     enter) ||
-        enter >= result.m_closestHitFraction)
-        return;
-    btCollisionWorld::rayTestSingleInternal(rayFrom, rayTo, &shape, result);
-}
-
-// Passes a compound's child hits on with the child's index, as Bullet's own
-// walk does, and keeps the nearest fraction in step with the caller's.
-struct ChildHits : btCollisionWorld::RayResultCallback {
-    btCollisionWorld::RayResultCallback& user;
-    int child;
-    ChildHits(int i, btCollisionWorld::RayResultCallback& u) : user(u), child(i) {
-        m_closestHitFraction = user.m_closestHitFraction;
-        m_flags = user.m_flags;
-    }
-    bool needsCollision(btBroadphaseProxy* p) const override { return user.needsCollision(p); }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        btCollisionWorld::LocalShapeInfo info;
-        info.m_shapePart = -1;
-        info.m_triangleIndex = child;
-        if (!r.m_localShapeInfo) r.m_localShapeInfo = &info;
-        const btScalar answer = user.addSingleResult(r, normalInWorldSpace);
-        m_closestHitFraction = user.m_closestHitFraction;
-        return answer;
-    }
-};
-
-// The children of a compound in the order Bullet's walk visits them: by its
-// tree of child boxes when it keeps one, else by index.
-struct CompoundRay : btDbvt::ICollide {
-    const btTransform& rayFrom;
-    const btTransform& rayTo;
-    const btCollisionObjectWrapper& parent;
-    const btCompoundShape& compound;
-    btCollisionWorld::RayResultCallback& result;
-    CompoundRay(const btTransform& f, const btTransform& t, const btCollisionObjectWrapper& p,
-                const btCompoundShape& c, btCollisionWorld::RayResultCallback& r)
-        : rayFrom(f), rayTo(t), parent(p), compound(c), result(r) {}
-    void Process(const btDbvtNode* leaf) override { Child(leaf->dataAsInt); }
-    void Child(int i) {
-        const btTransform pose = parent.getWorldTransform() * compound.getChildTransform(i);
-        btCollisionObjectWrapper child(&parent, compound.getChildShape(i), parent.getCollisionObject(), pose, -1, i);
-        ChildHits hits(i, result);
-        RayTestShape(rayFrom, rayTo, child, hits);
-    }
-    void Walk() {
-        if (const btDbvt* tree = compound.getDynamicAabbTree()) {
-            const btTransform& pose = parent.getWorldTransform();
-            btDbvt::rayTest(tree->m_root, pose.inverseTimes(rayFrom).getOrigin(), pose.inverseTimes(rayTo).getOrigin(),
-                            *this);
-        } else {
-            for (int i = 0, n = compound.getNumChildShapes(); i < n; ++i) Child(i);
-        }
-    }
-};
-
-// The broadphase's walk along the ray, as Bullet's world runs it, with each
-// object's shapes tested as above.
-struct RayWalk : btBroadphaseRayCallback {
-    btTransform rayFrom, rayTo;
-    btCollisionWorld::RayResultCallback& result;
-    RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& r) : result(r) {
-        rayFrom.setIdentity();
-        rayFrom.setOrigin(from);
-        rayTo.setIdentity();
-        rayTo.setOrigin(to);
-        btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < btScalar(0);
-        }
-        m_lambda_max = dir.dot(to - from);
-    }
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (result.m_closestHitFraction == btScalar(0)) return false;  // nothing can be nearer
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!result.needsCollision(object->getBroadphaseHandle())) return true;
-        const btCollisionShape* shape = object->getCollisionShape();
-        btCollisionObjectWrapper whole(nullptr, shape, object, object->getWorldTransform(), -1, -1);
-        if (shape->isCompound()) {
-            CompoundRay(rayFrom, rayTo, whole, *static_cast<const btCompoundShape*>(shape), result).Walk();
-        } else {
-            RayTestShape(rayFrom, rayTo, whole, result);
-        }
-        return true;
-    }
-};
-
-// Bullet's ray test, asking its convex cast only about the shapes the ray
-// passes near (or, with `near` false, about every shape whose box it crosses).
-void RayTest(btCollisionWorld& world, btBroadphaseInterface& broadphase, bool near, Vec3 from, Vec3 to,
-             btCollisionWorld::RayResultCallback& result) {
-    if (!near) {
-        world.rayTest(ToBt(from), ToBt(to), result);
-        return;
-    }
-    RayWalk walk(ToBt(from), ToBt(to), result);
-    broadphase.rayTest(ToBt(from), ToBt(to), walk);
-}
-
-}  // namespace
-
 bool PhysicsWorld::ValidQuery(Vec3 origin, Vec3 direction, float distance, float radius, const char* what) const {
     if (Finite(origin) && Finite(direction) && !std::isnan(distance) && std::isfinite(radius) && radius >= 0)
         return true;
@@ -397,7 +212,7 @@ std::optional<RaycastHit> PhysicsWorld::Closest(Vec3 origin, float radius, Vec3 
     RawHit best;
     if (radius <= 0) {
         RayCollector cb(filter, false, origin, to);
-        RayTest(*world_, *broadphase_, raysNearShapesOnly_, origin, to, cb);
+        world_->rayTest(ToBt(origin), ToBt(to), cb);
         best = cb.best;
     } else {
         btSphereShape sphere(radius);
@@ -420,7 +235,7 @@ std::vector<RaycastHit> PhysicsWorld::CastAll(Vec3 origin, float radius, Vec3 di
     std::vector<RawHit> hits;
     if (radius <= 0) {
         RayCollector cb(filter, true, origin, to);
-        RayTest(*world_, *broadphase_, raysNearShapesOnly_, origin, to, cb);
+        world_->rayTest(ToBt(origin), ToBt(to), cb);
         hits = std::move(cb.hits);
     } else {
         btSphereShape sphere(radius);

@@ -210,11 +210,6 @@ public:
     uint64_t PairsBegun() const { return pairsBegun_; }
     // The Bullet world itself, for tools and benchmarks.
     btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
-    // Rays ask Bullet only about the shapes they pass near (see
-    // PhysicsQueries.cpp); off, they ask about every shape whose box they
-    // cross, as Bullet's own ray test does. The answers are the same but for
-    // Bullet's false hits on shapes a ray passes by; tests hold them side by side.
-    void SetRaysNearShapesOnly(bool on) { raysNearShapesOnly_ = on; }
 
 private:
     friend class Collider;
@@ -390,7 +385,6 @@ private:
     std::vector<std::unique_ptr<PartGroup>> groups_;
     uint64_t groupsHierarchyVersion_ = 0;  // the session's re-parentings when the groups last looked
     uint64_t groupRefreshes_ = 0;
-    bool raysNearShapesOnly_ = true;
     uint64_t syncCount_ = 0;               // syncs since the world was made
     size_t groupCursor_ = 0;               // where the look round the groups goes on
     struct GroupRequest {

@@ -2,12 +2,10 @@
 
 #include <cmath>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/core/Log.h"
-#include "platform/physics/Ragdoll.h"
 #include "support/PhysicsTestScene.h"
 
 using namespace sortie;
@@ -240,133 +238,4 @@ TEST(PhysicsQueries, NonFiniteArgumentsAreReportedAndFindNothing) {
     LogSink::Instance().Clear();
     EXPECT_FALSE(Physics::Raycast(scene.eye, {0, 0, 0}));
     EXPECT_TRUE(LogSink::Instance().Entries().empty());
-}
-
-namespace {
-
-// Boxes, balls and capsules every way round, a body of several colliders and
-// an animated figure whose parts ride in one object: every shape a ray can
-// be asked about besides meshes.
-struct ShapeYard : PhysicsScene {
-    std::vector<Vec3> centres;
-    std::vector<float> sizes;
-
-    ShapeYard() {
-        float x = -12;
-        auto next = [&](float size) {
-            const Vec3 at{x, 1.5f, (centres.size() % 3) * 3.0f};
-            x += 3;
-            centres.push_back(at);
-            sizes.push_back(size);
-            return at;
-        };
-        const Vec3 turns[] = {{0, 0, 0}, {0, 37, 0}, {25, 60, 10}, {90, 0, 45}};
-        for (const Vec3& turn : turns) {
-            GameObject* box = Object("box", next(1.2f));
-            box->transform().SetEulerAngles(turn);
-            box->Add<BoxCollider>()->size = {1.2f, 0.6f, 0.3f};
-            box->SetActive(true);
-        }
-        Ball("ball", next(0.5f), 0.5f);
-        Ball("pebble", next(0.05f), 0.05f);
-        for (CapsuleDirection dir : {CapsuleDirection::X, CapsuleDirection::Y, CapsuleDirection::Z}) {
-            GameObject* o = Object("capsule", next(1.0f));
-            o->transform().SetEulerAngles({20, 33, 0});
-            auto* c = o->Add<CapsuleCollider>();
-            c->radius = 0.2f;
-            c->height = 1.0f;
-            c->direction = dir;
-            o->SetActive(true);
-        }
-        // A body of three colliders (Bullet keeps a tree of its children's boxes).
-        GameObject* cart = Object("cart", next(1.0f));
-        cart->transform().SetEulerAngles({0, 15, 0});
-        cart->Add<RigidBody>()->isKinematic = true;
-        cart->Add<BoxCollider>()->size = {1, 0.4f, 0.6f};
-        GameObject* wheel = Object("wheel", cart->transform().position() + Vec3(0.5f, -0.2f, 0), 0, cart);
-        wheel->Add<SphereCollider>()->radius = 0.2f;
-        wheel->SetActive(true);
-        GameObject* pole = Object("pole", cart->transform().position() + Vec3(-0.3f, 0.5f, 0), 0, cart);
-        pole->Add<CapsuleCollider>()->radius = 0.05f;
-        pole->SetActive(true);
-        cart->SetActive(true);
-        // A figure held by its ragdoll: its parts are children of one object.
-        GameObject* figure = Object("figure", next(1.0f));
-        figure->Add<Ragdoll>();
-        struct PartAt { const char* name; Vec3 local; };
-        for (const PartAt& p : {PartAt{"torso", {0, 0.2f, 0}}, PartAt{"head", {0, 0.75f, 0}}, PartAt{"leg", {0.1f, -0.5f, 0}}}) {
-            GameObject* part = Object(p.name, figure->transform().position() + p.local, 22, figure);
-            auto* body = part->Add<RigidBody>();
-            body->isKinematic = true;
-            body->useGravity = false;
-            if (std::string(p.name) == "head") {
-                part->Add<SphereCollider>()->radius = 0.12f;
-            } else {
-                part->transform().SetEulerAngles({0, 0, 10});
-                part->Add<CapsuleCollider>()->radius = 0.12f;
-            }
-            part->SetActive(true);
-        }
-        figure->SetActive(true);
-        Steps(2);
-    }
-};
-
-bool SameHit(const std::optional<RaycastHit>& a, const std::optional<RaycastHit>& b) {
-    if (!a || !b) return !a && !b;
-    return a->collider == b->collider && a->distance == b->distance && a->point == b->point && a->normal == b->normal;
-}
-
-}  // namespace
-
-// Rays ask Bullet only about the shapes they pass near: over rays aimed all
-// round every kind of shape, grazing their edges, starting inside them and
-// passing wide, the nearest hit and every hit are exactly Bullet's own.
-// (Bullet's cast now and then calls a ray that passes a shape a hit; this
-// table holds none of those, so any difference here is a hit lost.)
-TEST(PhysicsQueries, RaysAskingOnlyAboutNearShapesFindExactlyWhatBulletsOwnRayTestFinds) {
-    ShapeYard yard;
-    ASSERT_EQ(yard.world.GroupCount(), 1u);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> unit(-1, 1);
-    auto around = [&](float r) {
-        Vec3 v;
-        do v = {unit(rng), unit(rng), unit(rng)};
-        while (glm::length(v) < 0.1f || glm::length(v) > 1);
-        return glm::normalize(v) * r;
-    };
-    int hits = 0, misses = 0, rays = 0;
-    for (size_t s = 0; s < yard.centres.size(); ++s) {
-        const Vec3 c = yard.centres[s];
-        const float size = yard.sizes[s];
-        for (int i = 0; i < 400; ++i) {
-            // Mostly from outside, at points in and just about the shape; a few from inside it.
-            const Vec3 from = i % 10 == 0 ? c + around(size * 0.2f) : c + around(2 + 4 * (unit(rng) + 1));
-            const Vec3 aim = c + around(size * (0.3f + 0.45f * (unit(rng) + 1)));
-            const Vec3 dir = aim - from;
-            const float reach = i % 7 == 0 ? glm::length(dir) : kInfiniteDistance;  // some end short of the far side
-            for (bool all : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "shape " << s << " ray " << i << (all ? " all" : " nearest"));
-                yard.world.SetRaysNearShapesOnly(false);
-                const auto bulletNearest = Physics::Raycast(from, dir, reach, kAllLayers);
-                const auto bulletAll = Physics::RaycastAll(from, dir, reach, kAllLayers);
-                yard.world.SetRaysNearShapesOnly(true);
-                if (!all) {
-                    const auto nearest = Physics::Raycast(from, dir, reach, kAllLayers);
-                    ASSERT_TRUE(SameHit(nearest, bulletNearest))
-                        << (nearest ? nearest->gameObject->name : "-") << " / "
-                        << (bulletNearest ? bulletNearest->gameObject->name : "-");
-                    ++(bulletNearest ? hits : misses);
-                    ++rays;
-                } else {
-                    const auto every = Physics::RaycastAll(from, dir, reach, kAllLayers);
-                    ASSERT_EQ(every.size(), bulletAll.size());
-                    for (size_t k = 0; k < every.size(); ++k) ASSERT_TRUE(SameHit(every[k], bulletAll[k])) << k;
-                }
-            }
-        }
-    }
-    // The table holds plenty of both.
-    EXPECT_GT(hits, rays / 4);
-    EXPECT_GT(misses, rays / 10);
 }
