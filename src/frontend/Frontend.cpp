@@ -240,6 +240,7 @@ void Frontend::ReportFrameRate(double now) {
     passSum_.sky += pass.sky;
     passSum_.seeThrough += pass.seeThrough;
     passSum_.particles += pass.particles;
+    passSum_.scaleUp += pass.scaleUp;
     passSum_.ui += pass.measured ? uiPassMs_ : 0;
     frameTimes_.Add(last_.total);
     ++framesCounted_;
@@ -255,9 +256,10 @@ void Frontend::ReportFrameRate(double now) {
                 1000 * second.worst);
     const double m = std::max(passSum_.frames, 1);
     std::printf("  passes (%s quality, %d frames measured): shadow %.2f ms, opaque %.2f ms, sky %.2f ms, "
-                "see-through %.2f ms, particles %.2f ms, ui %.2f ms\n",
+                "see-through %.2f ms, particles %.2f ms, scale-up %.2f ms, ui %.2f ms\n",
                 QualityName(scene_->quality()), passSum_.frames, passSum_.shadow / m, passSum_.opaque / m,
-                passSum_.sky / m, passSum_.seeThrough / m, passSum_.particles / m, passSum_.ui / m);
+                passSum_.sky / m, passSum_.seeThrough / m, passSum_.particles / m, passSum_.scaleUp / m,
+                passSum_.ui / m);
     std::fflush(stdout);
     passSum_ = {};
     sum_ = {};

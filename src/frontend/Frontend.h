@@ -119,7 +119,7 @@ private:
     Timing sum_;
     struct PassSums {
         int frames = 0;
-        double shadow = 0, opaque = 0, sky = 0, seeThrough = 0, particles = 0, ui = 0;
+        double shadow = 0, opaque = 0, sky = 0, seeThrough = 0, particles = 0, scaleUp = 0, ui = 0;
     } passSum_;
     double uiPassMs_ = 0;  // the UI's drawing on the last measured frame
     FrameTimes frameTimes_;

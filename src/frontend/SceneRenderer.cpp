@@ -134,6 +134,7 @@ SceneRenderer::~SceneRenderer() {
         if (a) glDeleteVertexArrays(1, &a);
     if (textures_) glDeleteTextures(1, &textures_);
     ReleaseShadowMap();
+    ReleaseScaledTarget();
     ReleasePrograms();
 }
 
@@ -154,21 +155,25 @@ bool SceneRenderer::SetQuality(RenderQuality quality) {
     quality_ = quality;
     q_ = SettingsFor(quality);
     MakeShadowMap(q_.shadowMapSize);
-    if (textures_) {
-        glBindTexture(GL_TEXTURE_2D_ARRAY, textures_);
-        glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
-                        q_.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
-        glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
-    }
+    FilterTextures();
     return true;
+}
+
+void SceneRenderer::FilterTextures() {
+    if (!textures_) return;
+    glBindTexture(GL_TEXTURE_2D_ARRAY, textures_);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
+                    q_.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
 bool SceneRenderer::BuildPrograms(RenderQuality quality, std::string& error) {
     const std::string defines = QualityDefines(SettingsFor(quality));
     std::array<GLuint, 2> lit{};
     GLuint shadow = 0, sky = 0;
-    lit[0] = BuildShaderProgram(LitSceneShader(), kDesktopPrefix, defines + "#define TEXTURED 0\n", "scene", error);
-    if (lit[0]) lit[1] = BuildShaderProgram(LitSceneShader(), kDesktopPrefix, defines + "#define TEXTURED 1\n", "textured scene", error);
+    const ShaderSources scene = SettingsFor(quality).vertexLight ? VertexLitSceneShader() : LitSceneShader();
+    lit[0] = BuildShaderProgram(scene, kDesktopPrefix, defines + "#define TEXTURED 0\n", "scene", error);
+    if (lit[0]) lit[1] = BuildShaderProgram(scene, kDesktopPrefix, defines + "#define TEXTURED 1\n", "textured scene", error);
     if (lit[1]) shadow = BuildShaderProgram(ShadowDepthShader(), kDesktopPrefix, "", "shadow", error);
     if (shadow) sky = BuildShaderProgram(SkyShader(), kDesktopPrefix, defines, "sky", error);
     if (!sky) {
@@ -181,7 +186,7 @@ bool SceneRenderer::BuildPrograms(RenderQuality quality, std::string& error) {
         auto at = [&](const char* name) { return glGetUniformLocation(lit_[i], name); };
         u_[i] = {at("uViewProj"),  at("uTextures"), at("uShadowMap"), at("uShadowMatrix"), at("uShadowParams"),
                  at("uCameraPos"), at("uToSun"),    at("uSunColor"),  at("uSkyAmbient"),   at("uGroundAmbient"),
-                 at("uUnlit"),     at("uFog"),      at("uFogColor"),  at("uFogRange")};
+                 at("uUnlit"),     at("uFog"),      at("uFogColor"),  at("uFogRange"),     at("uViewDepth")};
         glUseProgram(lit_[i]);
         if (u_[i].textures >= 0) glUniform1i(u_[i].textures, 0);
         glUniform1i(u_[i].shadowMap, 1);
@@ -212,9 +217,8 @@ void SceneRenderer::MakeTextures() {
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER,
-                    q_.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    FilterTextures();
 }
 
 void SceneRenderer::MakeShadowMap(int size) {
@@ -388,6 +392,9 @@ void SceneRenderer::Draw(Engine& engine, int width, int height) {
         glFinish();
         markedAt_ = Seconds();
     }
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    pictureFbo_ = static_cast<GLuint>(bound);
     glViewport(0, 0, width, height);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -404,10 +411,13 @@ void SceneRenderer::Draw(Engine& engine, int width, int height) {
         return;
     }
     ForgetUnusedMeshes();
+    const bool scaled = BindScaledTarget(width, height);
+    const int drawWidth = scaled ? scaled_.width : width, drawHeight = scaled ? scaled_.height : height;
+    glViewport(0, 0, drawWidth, drawHeight);
     shadowReady_ = false;
     if (const Camera* lead = LeadCamera(cameras); lead && shadowFbo_ && world->Settings().shadows) {
         ShadowPass(*lead, *world);
-        glViewport(0, 0, width, height);
+        glViewport(0, 0, drawWidth, drawHeight);
     }
     Mark(passTimes_.shadow);
     glActiveTexture(GL_TEXTURE0);
@@ -424,6 +434,63 @@ void SceneRenderer::Draw(Engine& engine, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    if (scaled) {
+        ScaleUpToPicture(width, height);
+        Mark(passTimes_.scaleUp);
+    }
+}
+
+// Below a render scale of 1 the world is drawn into a picture of its own,
+// that much smaller each way, and stretched over the whole picture after;
+// what draws over it (the UI) keeps every pixel. False at a scale of 1, or
+// when the smaller picture cannot be made (the world is then drawn full size).
+bool SceneRenderer::BindScaledTarget(int width, int height) {
+    if (q_.renderScale >= 1 || width <= 0 || height <= 0) {
+        ReleaseScaledTarget();
+        return false;
+    }
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * q_.renderScale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * q_.renderScale)));
+    if (scaled_.fbo == 0 || scaled_.width != w || scaled_.height != h) {
+        ReleaseScaledTarget();
+        glGenRenderbuffers(2, scaled_.buffers.data());
+        glBindRenderbuffer(GL_RENDERBUFFER, scaled_.buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaled_.buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &scaled_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled_.fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_.buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaled_.buffers[1]);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo_);
+        if (!complete) {
+            ReleaseScaledTarget();
+            return false;
+        }
+        scaled_.width = w;
+        scaled_.height = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled_.fbo);
+    sceneFbo_ = scaled_.fbo;
+    return true;
+}
+
+void SceneRenderer::ScaleUpToPicture(int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, pictureFbo_);
+    glBlitFramebuffer(0, 0, scaled_.width, scaled_.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo_);
+    sceneFbo_ = pictureFbo_;
+    glViewport(0, 0, width, height);
+}
+
+void SceneRenderer::ReleaseScaledTarget() {
+    if (scaled_.fbo) glDeleteFramebuffers(1, &scaled_.fbo);
+    if (scaled_.buffers[0]) glDeleteRenderbuffers(2, scaled_.buffers.data());
+    scaled_ = {};
+    sceneFbo_ = pictureFbo_;
 }
 
 // The camera the shadows are fitted around: the first that draws a world of
@@ -499,7 +566,7 @@ void SceneRenderer::ShadowPass(const Camera& camera, const RenderWorld& world) {
     SortAndUpload(b);
     DrawRuns(b, 0, b.packets.size(), false);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     shadowReady_ = true;
 }
 
@@ -530,9 +597,11 @@ void SceneRenderer::PassOverCastersUnderEverything(Batch& b) {
     b.packets.resize(kept);
 }
 
-void SceneRenderer::SetLighting(const LitUniforms& u, const RenderSettings& s, Vec3 cameraPos, const Mat4& viewProj) {
+void SceneRenderer::SetLighting(const LitUniforms& u, const RenderSettings& s, Vec3 cameraPos, Vec3 forward,
+                                const Mat4& viewProj) {
     glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(u.cameraPos, 1, glm::value_ptr(cameraPos));
+    glUniform4f(u.viewDepth, forward.x, forward.y, forward.z, glm::dot(forward, cameraPos));
     const Vec3 toSun = -math::Normalized(s.lightDirection);
     glUniform3fv(u.toSun, 1, glm::value_ptr(toSun));
     const Vec3 sun = Rgb(s.lightColor) * s.lightIntensity;
@@ -640,7 +709,8 @@ void SceneRenderer::DrawCamera(const Camera& camera, const RenderWorld& world) {
     }
     const Vec3 eye = camera.transform().position();
     const Mat4 viewProj = camera.viewProjectionMatrix();
-    Collect(world, viewProj, eye, camera.transform().forward());
+    const Vec3 forward = camera.transform().forward();
+    Collect(world, viewProj, eye, forward);
     SortAndUpload(view_);
     // The packets sort by pass: world opaque, world see-through, held opaque, held see-through.
     const auto firstOfPass = [&](uint64_t pass) {
@@ -654,7 +724,7 @@ void SceneRenderer::DrawCamera(const Camera& camera, const RenderWorld& world) {
 
     for (size_t i = 0; i < lit_.size(); ++i) {
         glUseProgram(lit_[i]);
-        SetLighting(u_[i], settings, eye, viewProj);
+        SetLighting(u_[i], settings, eye, forward, viewProj);
     }
     glVertexAttrib4f(kAttrColor, 1, 1, 1, 1);
     glDisable(GL_BLEND);

@@ -13,7 +13,8 @@
 //      (renderers marked firstPerson);
 // and the UI renderer draws over the result. Materials (a base colour, a
 // texture drawn by code, a roughness) are lit per pixel by the sun, by the
-// sky from above and the ground from below, and fade into distance fog.
+// sky from above and the ground from below, and fade into distance fog (at
+// low quality the light is worked out per vertex instead).
 // Needs the window's OpenGL context to be current.
 #include <array>
 #include <cstdint>
@@ -74,6 +75,7 @@ public:
     struct PassTimes {
         bool measured = false;
         double shadow = 0, opaque = 0, sky = 0, seeThrough = 0, particles = 0;
+        double scaleUp = 0;  // stretching a world drawn below full size over the picture
     };
     void MeasurePasses(bool on) { measurePasses_ = on; }
     const PassTimes& lastPassTimes() const { return passTimes_; }
@@ -109,7 +111,7 @@ private:
     };
     struct LitUniforms {
         GLint viewProj, textures, shadowMap, shadowMatrix, shadowParams, cameraPos, toSun, sunColor, skyAmbient,
-            groundAmbient, unlit, fog, fogColor, fogRange;
+            groundAmbient, unlit, fog, fogColor, fogRange, viewDepth;
     };
     struct SkyUniforms {
         GLint inverseViewProj, cameraPos, zenith, horizon, toSun, sunColor, sunCos, fog, fogColor;
@@ -118,8 +120,12 @@ private:
     bool BuildPrograms(RenderQuality quality, std::string& error);
     void ReleasePrograms();
     void MakeTextures();
+    void FilterTextures();  // as the quality has it
     void MakeShadowMap(int size);
     void ReleaseShadowMap();
+    bool BindScaledTarget(int width, int height);
+    void ScaleUpToPicture(int width, int height);
+    void ReleaseScaledTarget();
     GpuMesh Upload(const ShapeMesh& shape);
     static void Release(GpuMesh& mesh);
     const GpuMesh* MeshFor(const Renderer& r, Mat4& shapeMatrix, Vec2& uvMetres);
@@ -131,7 +137,8 @@ private:
     void PassOverCastersUnderEverything(Batch& shadow);
     void DrawCamera(const Camera& camera, const RenderWorld& world);
     void Collect(const RenderWorld& world, const Mat4& viewProj, Vec3 eye, Vec3 forward);
-    void SetLighting(const LitUniforms& u, const RenderSettings& settings, Vec3 cameraPos, const Mat4& viewProj);
+    void SetLighting(const LitUniforms& u, const RenderSettings& settings, Vec3 cameraPos, Vec3 forward,
+                     const Mat4& viewProj);
     void SortAndUpload(Batch& batch);
     // Draws the packets from `from` up to `to` as instanced runs; with
     // `lit`, each run in the lit program its key names.
@@ -160,6 +167,13 @@ private:
     bool shadowReady_ = false;  // the map holds this frame's casters
     Mat4 shadowMatrix_{1};      // world to the map's 0 ... 1 space
     float shadowTexelWorld_ = 0;
+    GLuint pictureFbo_ = 0;  // what the frame is drawn into (bound when Draw starts)
+    GLuint sceneFbo_ = 0;    // what the world is drawn into: that, or the smaller picture
+    struct ScaledTarget {
+        GLuint fbo = 0;
+        std::array<GLuint, 2> buffers{};  // colour, depth
+        int width = 0, height = 0;
+    } scaled_;
 
     GpuMesh box_, sphere_, cylinder_, plane_;
     std::map<int, GpuMesh> capsules_;  // by height over diameter, in twentieths

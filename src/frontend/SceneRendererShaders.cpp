@@ -165,6 +165,99 @@ void main() {
 }
 )";
 
+// The low quality's scene: light worked out per vertex, since the sun is
+// directional and the sky's light depends on the normal alone, so on a flat
+// face it is the same at every corner and exact. A software renderer pays
+// per pixel for every varying and every instruction, so each pixel only
+// reads its colour (already lit), its texture and its fog. Fog goes by the
+// depth along the view rather than the distance: the depth is linear across
+// a triangle, so a floor made of one large quad still fogs right, and the
+// pixel only clamps and blends.
+const char* kVertexLitVertex = R"(
+#ifndef TEXTURED
+#define TEXTURED 1
+#endif
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aTexCoord;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;
+layout(location = 9) in vec4 aSurface;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec4 uViewDepth;  // the view's forward direction and the camera's depth along it
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform int uUnlit;
+uniform int uFog;
+uniform vec2 uFogRange;
+out vec4 vColor;
+out float vFog;
+#if TEXTURED
+out vec2 vUv;
+flat out float vLayer;
+#endif
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec3 scale2 = max(vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
+                           dot(model[2].xyz, model[2].xyz)), vec3(1e-12));
+    vec4 world = model * vec4(aPosition, 1.0);
+    vec4 base = aColor * aTint;
+    // A roughness below 0 marks an emissive surface: its own colour, unlit.
+    if (uUnlit == 0 && aSurface.x >= 0.0) {
+        vec3 n = normalize(mat3(model) * (aNormal / scale2));
+        if (dot(n, uCameraPos - world.xyz) < 0.0) n = -n;
+        vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+        base.rgb *= ambient + uSunColor * max(dot(n, uToSun), 0.0);
+    }
+    vColor = base;
+    // The fog's share before clamping, linear in the depth (a span of 0: all at once at its end).
+    float depth = dot(uViewDepth.xyz, world.xyz) - uViewDepth.w;
+    float span = uFogRange.y - uFogRange.x;
+    vFog = uFog == 0 ? -1.0 : (span > 0.0 ? (depth - uFogRange.x) / span : (depth - uFogRange.y) * 1e4 + 1.0);
+#if TEXTURED
+    if (aSurface.z == 0.0) {
+        vec3 p = aPosition * sqrt(scale2);
+        vec3 a = abs(aNormal);
+        vec2 across = a.x > a.y && a.x > a.z ? p.zy : (a.y > a.z ? p.xz : p.xy);
+        vUv = across * aSurface.w;
+    } else {
+        vUv = aTexCoord * aSurface.zw;
+    }
+    vLayer = aSurface.y;
+#endif
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kVertexLitFragment = R"(
+#ifndef TEXTURED
+#define TEXTURED 1
+#endif
+in vec4 vColor;
+in float vFog;
+#if TEXTURED
+in vec2 vUv;
+flat in float vLayer;
+uniform sampler2DArray uTextures;
+#endif
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+#if TEXTURED
+    c *= texture(uTextures, vec3(vUv, vLayer));
+#endif
+    fragColor = vec4(mix(c.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), c.a);
+}
+)";
+
 const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 4) in vec4 aModel0;
@@ -276,6 +369,7 @@ GLuint Compile(GLenum kind, const std::string& source, const char* name, std::st
 }  // namespace
 
 ShaderSources LitSceneShader() { return {kLitVertex, kLitFragment}; }
+ShaderSources VertexLitSceneShader() { return {kVertexLitVertex, kVertexLitFragment}; }
 ShaderSources ShadowDepthShader() { return {kShadowVertex, kShadowFragment}; }
 ShaderSources SkyShader() { return {kSkyVertex, kSkyFragment}; }
 

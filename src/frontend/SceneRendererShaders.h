@@ -30,6 +30,7 @@ struct ShaderSources {
     const char* fragment;
 };
 ShaderSources LitSceneShader();   // the main pass: materials lit by sun and sky, shadowed and fogged
+ShaderSources VertexLitSceneShader();  // the same lit per vertex, unshadowed, fogged by depth (low quality)
 ShaderSources ShadowDepthShader();  // the sun's depth pass
 ShaderSources SkyShader();        // the gradient sky with its sun, behind everything drawn
 inline constexpr int kSkyGridVertices = 24 * 16 * 6;  // what SkyShader draws, from the vertex number alone
