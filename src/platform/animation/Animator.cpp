@@ -23,7 +23,13 @@ namespace {
 const std::string kNoState;
 }
 
-void Animator::OnEnabled() { Engine::Current().Service<AnimationWorld>().Add(this); }
+void Animator::OnEnabled() {
+    Engine& engine = Engine::Current();
+    // The order the session made it in: the same for the same game, unlike
+    // the object's slot, which depends on what earlier sessions left behind.
+    if (spread_ < 0) spread_ = static_cast<int>(engine.ObjectsMade() % 1024);
+    engine.Service<AnimationWorld>().Add(this);
+}
 void Animator::OnDisabled() {
     // A ragdoll or a tool that takes over the bones finds the pose of the last frame.
     CatchUpPose();
@@ -302,8 +308,8 @@ void Animator::SetPoseInterval(int frames) {
     if (frames == poseInterval_) return;
     poseInterval_ = frames;
     if (frames == 1) return CatchUpPose();
-    // Spread by object so a crowd turned coarse does not pose all in one frame.
-    framesSincePose_ = static_cast<int>(Id().index % static_cast<uint32_t>(frames));
+    // Spread over the crowd so one turned coarse does not pose all in one frame.
+    framesSincePose_ = std::max(spread_, 0) % frames;
 }
 
 void Animator::CatchUpPose() {

@@ -182,6 +182,7 @@ private:
     int eventsFired_ = 0;
     int poseInterval_ = 1;
     int framesSincePose_ = 0;
+    int spread_ = -1;  // where in a coarse posing cycle this one starts; set when first enabled
     bool poseOwed_ = false;
     PoseInputs owed_;
     uint64_t posesWritten_ = 0;
