@@ -4,15 +4,12 @@ namespace sortie::frontend {
 
 namespace {
 
-// Normals go through the model matrix divided by each axis's squared scale:
-// the inverse transpose of a rotation times a scale, without an inverse per
-// vertex. Boxes and planes (texture scale u of 0) take their texture
-// coordinates from the position across the face, in metres, so a long wall
-// repeats its bricks instead of stretching one.
-const char* kLitVertex = R"(
-#ifndef TEXTURED
-#define TEXTURED 1
-#endif
+// What every lit shape's vertex brings, shared by both lit passes: its
+// mesh's attributes and its instance's placement, tint and surface (x
+// roughness, y texture layer, z/w texture scale). Boxes and planes (a
+// scale u of 0) take their texture coordinates from the position across the
+// face, in metres, so a long wall repeats its bricks instead of stretching one.
+const char* kSurfaceVertexInputs = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -23,6 +20,24 @@ layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aTint;
 layout(location = 9) in vec4 aSurface;
+vec2 SurfaceUv(vec3 scale2) {
+    if (aSurface.z == 0.0) {
+        vec3 p = aPosition * sqrt(scale2);
+        vec3 n = abs(aNormal);
+        vec2 across = n.x > n.y && n.x > n.z ? p.zy : (n.y > n.z ? p.xz : p.xy);
+        return across * aSurface.w;
+    }
+    return aTexCoord * aSurface.zw;
+}
+)";
+
+// Normals go through the model matrix divided by each axis's squared scale:
+// the inverse transpose of a rotation times a scale, without an inverse per
+// vertex.
+const char* kLitVertex = R"(
+#ifndef TEXTURED
+#define TEXTURED 1
+#endif
 uniform mat4 uViewProj;
 #ifndef SHADOW_TAPS
 #define SHADOW_TAPS 4
@@ -49,14 +64,7 @@ void main() {
     vNormal = mat3(model) * (aNormal / scale2);
     vColor = aColor * aTint;
 #if TEXTURED
-    if (aSurface.z == 0.0) {
-        vec3 p = aPosition * sqrt(scale2);
-        vec3 n = abs(aNormal);
-        vec2 across = n.x > n.y && n.x > n.z ? p.zy : (n.y > n.z ? p.xz : p.xy);
-        vUv = across * aSurface.w;
-    } else {
-        vUv = aTexCoord * aSurface.zw;
-    }
+    vUv = SurfaceUv(scale2);
 #endif
     vSurface = aSurface.xy;
 #if SHADOW_TAPS > 0
@@ -177,16 +185,6 @@ const char* kVertexLitVertex = R"(
 #ifndef TEXTURED
 #define TEXTURED 1
 #endif
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColor;
-layout(location = 3) in vec2 aTexCoord;
-layout(location = 4) in vec4 aModel0;
-layout(location = 5) in vec4 aModel1;
-layout(location = 6) in vec4 aModel2;
-layout(location = 7) in vec4 aModel3;
-layout(location = 8) in vec4 aTint;
-layout(location = 9) in vec4 aSurface;
 uniform mat4 uViewProj;
 uniform vec3 uCameraPos;
 uniform vec4 uViewDepth;  // the view's forward direction and the camera's depth along it
@@ -222,14 +220,7 @@ void main() {
     float span = uFogRange.y - uFogRange.x;
     vFog = uFog == 0 ? -1.0 : (span > 0.0 ? (depth - uFogRange.x) / span : (depth - uFogRange.y) * 1e4 + 1.0);
 #if TEXTURED
-    if (aSurface.z == 0.0) {
-        vec3 p = aPosition * sqrt(scale2);
-        vec3 a = abs(aNormal);
-        vec2 across = a.x > a.y && a.x > a.z ? p.zy : (a.y > a.z ? p.xz : p.xy);
-        vUv = across * aSurface.w;
-    } else {
-        vUv = aTexCoord * aSurface.zw;
-    }
+    vUv = SurfaceUv(scale2);
     vLayer = aSurface.y;
 #endif
     gl_Position = uViewProj * world;
@@ -368,8 +359,21 @@ GLuint Compile(GLenum kind, const std::string& source, const char* name, std::st
 
 }  // namespace
 
-ShaderSources LitSceneShader() { return {kLitVertex, kLitFragment}; }
-ShaderSources VertexLitSceneShader() { return {kVertexLitVertex, kVertexLitFragment}; }
+// The shared inputs go after the shader's own defines (TEXTURED, which the
+// builder puts first) and before its body.
+const char* WithSurfaceInputs(const char* body, std::string& kept) {
+    if (kept.empty()) kept = std::string(kSurfaceVertexInputs) + body;
+    return kept.c_str();
+}
+
+ShaderSources LitSceneShader() {
+    static std::string vertex;
+    return {WithSurfaceInputs(kLitVertex, vertex), kLitFragment};
+}
+ShaderSources VertexLitSceneShader() {
+    static std::string vertex;
+    return {WithSurfaceInputs(kVertexLitVertex, vertex), kVertexLitFragment};
+}
 ShaderSources ShadowDepthShader() { return {kShadowVertex, kShadowFragment}; }
 ShaderSources SkyShader() { return {kSkyVertex, kSkyFragment}; }
 
