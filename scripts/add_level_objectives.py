@@ -69,12 +69,16 @@ def hostage(ident, name, position, yaw=180, **fields):
     return child
 
 
-def mark_special_enemy(doc, ident):
-    """A special enemy of the kits gets an off-screen arrow (kind 2) beside its minimap icon."""
+def target_figure(doc, ident):
+    """The special enemy `ident` (a kit soldier) becomes the target's own figure (Objectives/Target): the
+    commander or dealer in his own clothes, pacing where he stands, with his marker and arrow. He stays a
+    child of his wave, so he still counts as one of its enemies, and his death is the special task."""
     enemy = find(root(doc), ident)
-    comps = enemy.setdefault("components", [])
-    if not any(c.get("type") == "OffScreenObject" for c in comps):
-        comps.append({"type": "OffScreenObject", "offScreenIndex": 2})
+    if enemy.get("template") == "Objectives/Target":
+        return
+    for key in ("overrides", "components"):
+        enemy.pop(key, None)
+    enemy["template"] = "Objectives/Target"
 
 
 def warehouse():
@@ -95,7 +99,7 @@ def crash_site():
     add_child(root(doc), {"id": "pilot", "name": "Pilot", "children": [
         hostage("hostage1", "Downed pilot", [0, 0, 90], CanSaveFist=True, StayTime=4),
     ]})
-    mark_special_enemy(doc, "w1e6")
+    target_figure(doc, "w1e6")
     doc["description"] = ("\"Mission 2\" level 2, the crash site: a special-task level of 18 soldiers; the patrol's "
                           "leader is a special target and the downed pilot is rescued where he lies (at any time).")
     save("A_Mission_3", doc)
@@ -103,7 +107,7 @@ def crash_site():
 
 def commander():
     doc = load("Mission_6")
-    mark_special_enemy(doc, "w1e6")
+    target_figure(doc, "w1e6")
     save("Mission_6", doc)
 
 
@@ -115,7 +119,7 @@ def dealer():
             for c in enemy.get("overrides", {}).values():
                 health = c.get("components", {}).get("KitEnemyHealth", {})
                 if health.get("isSpecialEnemy"):
-                    mark_special_enemy(doc, enemy["id"])
+                    target_figure(doc, enemy["id"])
     save("A_Mission_5", doc)
 
 

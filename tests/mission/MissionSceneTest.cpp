@@ -10,6 +10,7 @@
 
 #include "MissionTestSupport.h"
 #include "menus/MissionManager.h"
+#include "mission/HostageController.h"
 #include "mission/MissionAutoPlay.h"
 #include "platform/kits/KitHooks.h"
 #include "platform/kits/fps/KitDamage.h"
@@ -79,10 +80,12 @@ TEST_F(MissionSceneTest, EveryLevelTheCatalogueOffersLoadsItsResourceAndPlacesTh
             for (const Ref<GameObject>& group : data.Enemies) {
                 ASSERT_TRUE(group);
                 EXPECT_GT(group->transform().childCount(), 0) << group->name;
-                for (Transform* enemy : group->transform().children())
+                for (Transform* enemy : group->transform().children()) {
+                    const HostageController* target = enemy->gameObject().Find<HostageController>();
                     EXPECT_TRUE(enemy->gameObject().FindInChildren<KitDamageable>(/*includeInactive=*/true) ||
-                                mission_soldiers::IsSoldier(enemy->gameObject()))
+                                mission_soldiers::IsSoldier(enemy->gameObject()) || (target && target->isToKill))
                         << enemy->gameObject().name << " can be killed and reports its death";
+                }
             }
             if (data.isSpecialTask) {
                 EXPECT_GT(data.totalSpecialTask, 0);
