@@ -147,24 +147,28 @@ void ShowShotTracer(Vec3 from, Vec3 to) {
     if (HitEffects* e = HitEffects::Instance()) e->ShowTracer(from, to);
 }
 
+namespace {
+// What dressing a round as a tracer changes on its renderer, copied either
+// way between the renderer and the look kept of it.
+template <class From, class To>
+void CopyRoundLook(const From& from, To& to) {
+    to.shape = from.shape;
+    to.size = from.size;
+    to.center = from.center;
+    to.color = from.color;
+    to.emissive = from.emissive;
+    to.castShadows = from.castShadows;
+}
+}  // namespace
+
 bool DressEnemyRound(Renderer& round, RoundLook& authored) {
     if (!authored.kept) {
         authored.kept = true;
-        authored.shape = round.shape;
-        authored.size = round.size;
-        authored.center = round.center;
-        authored.color = round.color;
-        authored.emissive = round.emissive;
-        authored.castShadows = round.castShadows;
+        CopyRoundLook(round, authored);
     }
     HitEffects* e = HitEffects::Instance();
     if (e && e->DressAsTracer(round)) return true;
-    round.shape = authored.shape;
-    round.size = authored.size;
-    round.center = authored.center;
-    round.color = authored.color;
-    round.emissive = authored.emissive;
-    round.castShadows = authored.castShadows;
+    CopyRoundLook(authored, round);
     return false;
 }
 
